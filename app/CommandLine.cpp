@@ -1,0 +1,139 @@
+#include "app/CommandLine.h"
+
+#include <GL/freeglut.h>
+
+#include <cstdlib>
+#include <cstring>
+
+const std::string windowTitlePrefix = "Tessaloom Version 7.0.0.0: ";
+const std::string vboTestsName = "VBO Tests";
+const std::string superQuadricsTestsName = "Super Quadrics Tests";
+const std::string modelLoaderTestsName = "Model Loader Tests";
+const std::string texturesDirectoryName = "Textures/";
+const std::string defaultTextureFileName = "texture.png";
+const std::string modelsDirectoryName = "Models/";
+const std::string defaultModelFileName = "dragon.ply";
+const std::string modelLoaderDescriptorName = "ModelLoaderDescriptor.tsr";
+
+CommandLineResult parseCommandLine(int argc, const char* const* argv)
+{
+    CommandLineResult result;
+    StartupSettings& s = result.settings;
+
+    auto usage = [&result]()
+    {
+        result.action = CommandLineAction::USAGE;
+        return result;
+    };
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const char* word = argv[i];
+        const bool hasValue = i + 1 < argc;
+        const char* value = hasValue ? argv[i + 1] : nullptr;
+
+        if (std::strcmp(word, "-h") == 0)
+            return usage();
+        else if (std::strcmp(word, "-f") == 0)
+            s.fullscreen = true;
+        else if (std::strcmp(word, "-disableMultiSample") == 0)
+            s.useMultiSample = false;
+        else if (std::strcmp(word, "-test") == 0)
+        {
+            if (!hasValue)
+                return usage();
+            switch (std::atoi(value))
+            {
+            case 2:
+                s.currentTest = 2;
+                s.testName = superQuadricsTestsName;
+                break;
+            case 3:
+                s.currentTest = 3;
+                s.testName = modelLoaderTestsName;
+                break;
+            default:
+                s.currentTest = 1;
+                s.testName = vboTestsName;
+                break;
+            }
+        }
+        else if (std::strcmp(word, "-texture") == 0)
+        {
+            if (!hasValue)
+                return usage();
+            s.textureFileName = value;
+        }
+        else if (std::strcmp(word, "-model") == 0)
+        {
+            if (!hasValue)
+                return usage();
+            s.modelFileName = value;
+        }
+        else if (std::strcmp(word, "-useModelLoaderDescriptor") == 0)
+            s.modelLoaderDescriptorFileName = modelLoaderDescriptorName;
+        else if (std::strcmp(word, "-frames") == 0)
+        {
+            if (!hasValue || std::atoi(value) <= 0)
+                return usage();
+            s.frames = std::atoi(value);
+        }
+        else if (std::strcmp(word, "-screenshot") == 0)
+        {
+            if (!hasValue)
+                return usage();
+            s.screenshotFile = value;
+        }
+        else if (std::strcmp(word, "--help") == 0)
+        {
+            result.action = CommandLineAction::EXTENDED_HELP;
+            return result;
+        }
+        // Any other word is ignored; a value word falls through here too.
+    }
+    return result;
+}
+
+std::string usageText(const std::string& programName)
+{
+    std::string text;
+    text += "\nUsage: ";
+    text += programName;
+    text += "\n[-h][-f][-test #][-texture #][-model #][-useModelLoaderDescriptor]\n";
+    text += std::string(66, '-') + "\n";
+    text += "   -h                             this text\n";
+    text += "   -f                             full screen mode\n";
+    text += "   -disableMultiSample            disable MultiSample (FSAA) mode (for Intel)\n";
+    text += "   -test #                        start with test  #\n";
+    text += "   -texture #                     use texture file #\n";
+    text += "   -model #                       use model file   #\n";
+    text += "   -useModelLoaderDescriptor      use model loader descriptor file\n";
+    return text;
+}
+
+std::string extendedHelpText(const std::string& programName)
+{
+    std::string text = usageText(programName);
+    text += "   -frames #                      leave after # rendered frames\n";
+    text += "   -screenshot #                  save the last frame as PNG file #\n";
+    text += "   --help                         this text with the scripting options\n";
+    return text;
+}
+
+WindowGeometry computeWindowGeometry(int screenWidth, int screenHeight)
+{
+    WindowGeometry g;
+    g.width = static_cast<int>(static_cast<float>(screenWidth) * 0.8f);
+    g.height = static_cast<int>(static_cast<float>(screenHeight) * 0.8f);
+    g.x = (screenWidth - g.width) / 2;
+    g.y = (screenHeight - g.height) / 2;
+    return g;
+}
+
+unsigned int displayModeFor(bool useMultiSample)
+{
+    unsigned int mode = GLUT_RGBA | GLUT_DOUBLE | GLUT_ACCUM | GLUT_ALPHA | GLUT_DEPTH | GLUT_STENCIL;
+    if (useMultiSample)
+        mode |= GLUT_MULTISAMPLE;
+    return mode;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The command line turned into start-up settings. Pure: no window, no GL, no exit.
+
+#include <string>
+
+// Process-wide names and paths.
+extern const std::string windowTitlePrefix;
+extern const std::string vboTestsName;
+extern const std::string superQuadricsTestsName;
+extern const std::string modelLoaderTestsName;
+extern const std::string texturesDirectoryName;
+extern const std::string defaultTextureFileName;
+extern const std::string modelsDirectoryName;
+extern const std::string defaultModelFileName;
+extern const std::string modelLoaderDescriptorName;
+
+struct StartupSettings
+{
+    int currentTest = 3;
+    std::string testName = "Model Loader Tests";
+    bool fullscreen = false;
+    bool useMultiSample = true;
+    std::string textureFileName = "texture.png";
+    std::string modelFileName = "dragon.ply";
+    std::string modelLoaderDescriptorFileName;
+
+    // Additions for scripting and machines without a screen.
+    int frames = 0;             // leave the main loop after this many frames; 0 = run until closed
+    std::string screenshotFile; // write the last frame here as PNG when the run ends
+};
+
+enum class CommandLineAction
+{
+    RUN,
+    USAGE,         // print the usage text to standard error and exit with status -1
+    EXTENDED_HELP, // print the usage text and the additions to standard output and exit 0
+};
+
+struct CommandLineResult
+{
+    CommandLineAction action = CommandLineAction::RUN;
+    StartupSettings settings;
+};
+
+// Examines argv[1..argc-1] one word at a time. The word after a value-taking
+// option is its value and is then examined again as an option of its own; the
+// last occurrence of an option wins; words that are no option are ignored.
+CommandLineResult parseCommandLine(int argc, const char* const* argv);
+
+// The usage text, exactly as printed for "-h" and a missing value.
+std::string usageText(const std::string& programName);
+// The usage text followed by the options added for scripting.
+std::string extendedHelpText(const std::string& programName);
+
+// Window geometry from the screen size: 80 % of each side (single precision,
+// truncated), centred with integer division.
+struct WindowGeometry
+{
+    int width;
+    int height;
+    int x;
+    int y;
+};
+WindowGeometry computeWindowGeometry(int screenWidth, int screenHeight);
+
+// The GLUT display mode: RGBA, double, accumulation, alpha, depth, stencil, and
+// multisampling when requested.
+unsigned int displayModeFor(bool useMultiSample);

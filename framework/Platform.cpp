@@ -1,0 +1,72 @@
+#include "framework/Platform.h"
+
+#include <GL/glew.h>
+#include <GL/glxew.h>
+
+#include <ctime>
+#include <thread>
+#include <unistd.h>
+
+int64_t platformTickCount()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+int64_t platformTickFrequency()
+{
+    return 1000000000LL;
+}
+
+int platformLogicalProcessorCount()
+{
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    if (online > 0)
+        return static_cast<int>(online);
+    const unsigned hardware = std::thread::hardware_concurrency();
+    return hardware > 0 ? static_cast<int>(hardware) : 1;
+}
+
+namespace
+{
+bool glxEntryPointsLoaded = false;
+
+void loadGLXEntryPoints()
+{
+    if (glxEntryPointsLoaded)
+        return;
+    // GLEW's GLX flags are filled by glxewInit, which glewInit does not run on
+    // every GLEW build; calling it again is harmless.
+    glxewInit();
+    glxEntryPointsLoaded = true;
+}
+} // namespace
+
+SwapControl platformSwapControl()
+{
+    if (glXGetCurrentContext() == nullptr)
+        return SwapControl::NONE;
+    loadGLXEntryPoints();
+    if (GLXEW_EXT_swap_control && glXSwapIntervalEXT != nullptr)
+        return SwapControl::EXT;
+    if (GLXEW_MESA_swap_control && glXSwapIntervalMESA != nullptr)
+        return SwapControl::MESA;
+    return SwapControl::NONE;
+}
+
+bool platformRequestSwapInterval(int interval)
+{
+    switch (platformSwapControl())
+    {
+    case SwapControl::EXT:
+        glXSwapIntervalEXT(glXGetCurrentDisplay(), glXGetCurrentDrawable(), interval);
+        return true;
+    case SwapControl::MESA:
+        glXSwapIntervalMESA(static_cast<unsigned>(interval));
+        return true;
+    case SwapControl::NONE:
+        break;
+    }
+    return false;
+}

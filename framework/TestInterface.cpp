@@ -1,0 +1,306 @@
+#include "framework/TestInterface.h"
+
+#include "framework/Platform.h"
+
+#include <GL/freeglut.h>
+#include <IL/il.h>
+
+#include <iostream>
+
+namespace
+{
+const float blackColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+const float whiteColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+// The oldest DevIL interface version the image loading is written against.
+const ILint requiredDevILVersion = 178;
+} // namespace
+
+FrameHook beforeBufferSwap = nullptr;
+
+TestInterface::TestInterface(int32_t screenWidth, int32_t screenHeight, std::string texturesDirectory,
+                             std::string textureFileName, std::string modelsDirectory,
+                             std::string modelFileName, std::string modelLoaderDescriptorFileName,
+                             bool useMultiSample)
+    : screenWidth(screenWidth), screenHeight(screenHeight), texturesDirectory(std::move(texturesDirectory)),
+      textureFileName(std::move(textureFileName)), modelsDirectory(std::move(modelsDirectory)),
+      modelFileName(std::move(modelFileName)),
+      modelLoaderDescriptorFileName(std::move(modelLoaderDescriptorFileName)), useMultiSample(useMultiSample)
+{
+    timerFrequency = platformTickFrequency();
+
+    hudDisplayList = glGenLists(1);
+
+    driverInfo = new OpenGLDriverInfo();
+    driverInfo->detect();
+    driverInfo->print(std::cout);
+
+    if (ilGetInteger(IL_VERSION_NUM) < requiredDevILVersion)
+    {
+        // DevIL stays uninitialised; the maximum texture size keeps its fallback of 256.
+        std::cout << "Wrong DevIL version, now aborting ilInit()." << std::endl;
+    }
+    else
+    {
+        ilInit();
+        maxTextureWidth = maxTextureHeight = 256;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureWidth);
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureHeight);
+        if (maxTextureWidth == 0 || maxTextureHeight == 0)
+            maxTextureWidth = maxTextureHeight = 256;
+    }
+
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    enableQualityRendering(useMultiSample, driverInfo->isNvidia);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.0f);
+}
+
+TestInterface::~TestInterface()
+{
+    // A test whose close() never ran (no window close event) still frees the driver object.
+    delete driverInfo;
+    driverInfo = nullptr;
+}
+
+const float* TestInterface::hudTextColour() const
+{
+    return blackOrWhiteBackground ? blackColour : whiteColour;
+}
+
+const float* TestInterface::backgroundColour() const
+{
+    return blackOrWhiteBackground ? whiteColour : blackColour;
+}
+
+void TestInterface::requestVSync() const
+{
+    platformRequestSwapInterval(useVSynch);
+}
+
+void TestInterface::applyCameraTransform() const
+{
+    glTranslated(cameraPanX, cameraPanY, -cameraDistance);
+    glRotated(-cameraAngleX, 1.0, 0.0, 0.0);
+    glRotated(cameraAngleY, 0.0, 1.0, 0.0);
+}
+
+void TestInterface::resetCamera()
+{
+    cameraAngleX = cameraAngleY = 0.0;
+    cameraPanX = cameraPanY = 0.0;
+    cameraDistance = 0.0;
+}
+
+void TestInterface::beginChangeSize(int width, int height)
+{
+    screenWidth = width;
+    screenHeight = (height == 0) ? 1 : height;
+    std::cout << "New screenWidth: " << width << std::endl;
+    std::cout << "New screenHeight: " << screenHeight << std::endl << std::endl;
+
+    requestVSync();
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glViewport(0, 0, screenWidth, screenHeight);
+    const float aspect = static_cast<float>(width) / static_cast<float>(screenHeight);
+    gluPerspective(45.0, aspect, 0.1, 3.4028230607370965e38);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void TestInterface::endChangeSize()
+{
+    glFlush();
+    glFinish();
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR)
+        std::cout << "changeSize() glGetError() returned: " << gluErrorString(error) << std::endl;
+}
+
+void TestInterface::finishFrame()
+{
+    glFlush();
+    glFinish();
+    if (beforeBufferSwap != nullptr)
+        beforeBufferSwap();
+    glutSwapBuffers();
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR)
+        std::cout << "renderScene() glGetError() returned: " << gluErrorString(error) << std::endl;
+}
+
+void TestInterface::releaseBaseResources()
+{
+    if (glIsList(hudDisplayList))
+        glDeleteLists(hudDisplayList, 1);
+    delete driverInfo;
+    driverInfo = nullptr;
+}
+
+void TestInterface::drawHUD()
+{
+    if (!updateHUD)
+    {
+        glCallList(hudDisplayList);
+        return;
+    }
+    if (glIsList(hudDisplayList))
+        glDeleteLists(hudDisplayList, 1);
+    glNewList(hudDisplayList, GL_COMPILE_AND_EXECUTE);
+
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluOrtho2D(0, screenWidth, 0, screenHeight);
+
+    const float* colour = hudTextColour();
+    for (const HUDLine& line : hudLines())
+        drawBitmapString(line.text.c_str(), line.x, line.y, colour);
+
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glEndList();
+
+    updateHUD = false;
+}
+
+void TestInterface::showFrameRate()
+{
+    timerNowCount = platformTickCount();
+    const double microsecondsPerTick = 1000000.0 / static_cast<double>(timerFrequency);
+    timeStartMicroseconds = static_cast<double>(timerStartCount) * microsecondsPerTick;
+    timeNowMicroseconds = static_cast<double>(timerNowCount) * microsecondsPerTick;
+    ++frameCount;
+
+    if ((timeNowMicroseconds - timeStartMicroseconds) * 0.000001 >= 1.0)
+    {
+        frameRateText = formatFrameRate(frameCount);
+        frameCount = 0;
+        timerStartCount = platformTickCount();
+        std::cout << "Current framerate: " << frameRateText << std::endl;
+    }
+
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluOrtho2D(0, screenWidth, 0, screenHeight);
+    drawBitmapString(frameRateText.c_str(), frameRateTextX(screenWidth, frameRateText),
+                     frameRateTextY(screenHeight), frameRateColour());
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+void TestInterface::mouse(int button, int state, int x, int y)
+{
+    mouseX = static_cast<double>(static_cast<float>(x));
+    mouseY = static_cast<double>(static_cast<float>(y));
+
+    switch (button)
+    {
+    case 0:
+    case 1:
+    case 2:
+    {
+        bool* flag = button == 0 ? &mouseRotating : (button == 1 ? &mousePanning : &mouseZooming);
+        if (state == 0)
+            *flag = true;
+        else if (state == 1)
+            *flag = false;
+        break;
+    }
+    case 3:
+    case 4:
+    {
+        // The wheel, as FreeGLUT reports it without a wheel callback.
+        const double factor = cameraDistance > 0.0 ? cameraDistance / 10.0 + 1.0 : 1.0;
+        const double step = 0.15 * factor;
+        cameraDistance += (button == 3) ? -step : step;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TestInterface::motion(int x, int y)
+{
+    if (mouseRotating)
+    {
+        const double dx = x - mouseX;
+        const double dy = y - mouseY;
+        mouseX = x;
+        mouseY = y;
+        cameraAngleY += dx;
+        cameraAngleX -= dy;
+    }
+    else if (mousePanning)
+    {
+        const double factor = cameraDistance > 0.0 ? cameraDistance / 5.0 + 1.0 : 1.0;
+        cameraPanX += (x - mouseX) * 0.005 * factor;
+        cameraPanY -= (y - mouseY) * 0.005 * factor;
+        mouseX = x;
+        mouseY = y;
+    }
+    else if (mouseZooming)
+    {
+        const double factor = cameraDistance > 0.0 ? cameraDistance / 10.0 + 1.0 : 1.0;
+        cameraDistance += (y - mouseY) * 0.05 * factor;
+        mouseY = y;
+    }
+}
+
+void TestInterface::drawFullScreenTexturedQuad(GLuint texture)
+{
+    const float* clear = backgroundColour();
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+    const GLenum lightingState[] = {GL_LIGHTING, GL_NORMALIZE,      GL_LIGHT0,
+                                    GL_LIGHT1,   GL_COLOR_MATERIAL, GL_VERTEX_PROGRAM_TWO_SIDE};
+    for (GLenum capability : lightingState)
+        glDisable(capability);
+
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+
+    glBegin(GL_QUADS);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(-1.0f, -1.0f, 0.00001f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex3f(1.0f, -1.0f, 0.00001f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex3f(1.0f, 1.0f, 0.00001f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex3f(-1.0f, 1.0f, 0.00001f);
+    glEnd();
+
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+
+    for (GLenum capability : lightingState)
+        glEnable(capability);
+}

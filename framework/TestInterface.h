@@ -1,0 +1,141 @@
+#pragma once
+// The abstract base of the three interactive tests. It holds what they share:
+// window size, mouse camera, common toggles, frame-rate timer, cached HUD, the
+// file names from the command line, the driver capabilities object and the GL
+// state every test starts from. The entry point hands each GLUT event to one of
+// the virtual operations below.
+
+#include "framework/FrameHelpers.h"
+#include "gl/OpenGLDriverInfo.h"
+
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TestInterface
+{
+  public:
+    int32_t maxTextureWidth = 256;
+    int32_t maxTextureHeight = 256;
+    OpenGLDriverInfo* driverInfo = nullptr;
+    int32_t screenWidth;
+    int32_t screenHeight;
+    int32_t useVSynch = 1;
+    int32_t autoRotate = 0;
+    bool blackOrWhiteBackground = true;
+    int32_t wireframe = 0;
+    bool useMotionBlurForScene = false;
+    float motionBlurSize = 0.6f;
+    bool resetAccumulationBuffer = false;
+    int32_t showUIInformation = 1;
+    GLuint hudDisplayList = 0;
+    bool updateHUD = true;
+    bool mouseRotating = false;
+    bool mousePanning = false;
+    bool mouseZooming = false;
+    double mouseX = 0.0;
+    double mouseY = 0.0;
+    double cameraAngleX = 0.0;
+    double cameraAngleY = 0.0;
+    double cameraPanX = 0.0;
+    double cameraPanY = 0.0;
+    double cameraDistance = 0.0;
+    double timeStartMicroseconds = 0.0;
+    double timeNowMicroseconds = 0.0;
+    int64_t timerFrequency = 0;
+    int64_t timerStartCount = 0;
+    int64_t timerNowCount = 0;
+    int32_t frameCount = 59;
+    std::string frameRateText;
+    GLuint textureName = 0;
+    std::string texturesDirectory;
+    std::string textureFileName;
+    std::string modelsDirectory;
+    std::string modelFileName;
+    std::string modelLoaderDescriptorFileName;
+    bool useMultiSample;
+    float timer = 0.0f;
+
+    // Needs a current GL context with initialised GL entry points. Prints the
+    // driver report, initialises DevIL and sets the starting GL state.
+    TestInterface(int32_t screenWidth, int32_t screenHeight, std::string texturesDirectory,
+                  std::string textureFileName, std::string modelsDirectory, std::string modelFileName,
+                  std::string modelLoaderDescriptorFileName, bool useMultiSample);
+    // Releases memory only; GL objects are released in close().
+    virtual ~TestInterface();
+
+    TestInterface(const TestInterface&) = delete;
+    TestInterface& operator=(const TestInterface&) = delete;
+
+    virtual void renderScene() = 0;
+    virtual void changeSize(int width, int height) = 0;
+    virtual void keyboard(unsigned char key, int x, int y) = 0;
+    virtual void specialKeys(int key, int x, int y) = 0;
+    // The mouse camera, the same for every test.
+    virtual void mouse(int button, int state, int x, int y);
+    virtual void motion(int x, int y);
+    virtual void close() = 0;
+
+    // Counts the frame, refreshes and logs the rate once a second, and draws it
+    // in the top-right corner in frameRateColour().
+    void showFrameRate();
+
+    // Clears the window and draws the texture over the whole viewport.
+    void drawFullScreenTexturedQuad(GLuint texture);
+
+    // Loads texturesDirectory + textureFileName into textureName (unit 0), fitted
+    // to powers of two within maxTextureWidth x maxTextureHeight.
+    void prepareTexture();
+
+    // The HUD, cached in hudDisplayList: replayed while updateHUD is false,
+    // rebuilt from hudLines() otherwise.
+    void drawHUD();
+
+    // The test's HUD as lines of text at window positions (pixels from the
+    // lower-left corner); no GL needed, so it can be checked directly.
+    virtual std::vector<HUDLine> hudLines() const = 0;
+
+    // Black text on the white background, white text on the black one.
+    const float* hudTextColour() const;
+    // The clear colour for the current background.
+    const float* backgroundColour() const;
+
+  protected:
+    // The frame-rate text colour; tests 2 and 3 use the HUD text colour.
+    virtual const float* frameRateColour() const { return hudTextColour(); }
+
+    // The VSync request, made early in every frame and in every resize.
+    void requestVSync() const;
+
+    // The camera transform shared by the tests: pan and distance, then the two angles.
+    void applyCameraTransform() const;
+
+    // Resize steps shared by every test up to the viewing transform: stores the
+    // size, logs it, requests VSync and sets up the projection and the model-view
+    // identity. The test then calls its own gluLookAt.
+    void beginChangeSize(int width, int height);
+    // Flushes and reports a GL error of the resize.
+    void endChangeSize();
+    // Flushes, swaps and reports a GL error of the frame.
+    void finishFrame();
+    // Camera reset (key 'r'): the five camera fields back to 0; mouseX/mouseY stay.
+    void resetCamera();
+    // Deletes the HUD list (if it is one) and the driver object; every test's close() ends with it.
+    void releaseBaseResources();
+};
+
+// Called by every test right before it swaps the buffers of a frame, when set:
+// the entry point uses it to keep a finished frame for its screenshot.
+using FrameHook = void (*)();
+extern FrameHook beforeBufferSwap;
+
+// The starting quality state: multisampling, smoothing and the nicest hints.
+void enableQualityRendering(bool multiSample, bool nvidia);
+// The mirror image for render-to-texture passes: everything off, fastest hints.
+void disableQualityRendering(bool multiSample, bool nvidia);
+
+// One line of bitmap text at window position (x, y) in the 9x15 font. Leaves
+// GL_TEXTURE_2D enabled, whatever it was before.
+void drawBitmapString(const char* text, int x, int y, const float colour[4]);
