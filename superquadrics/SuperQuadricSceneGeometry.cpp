@@ -1,0 +1,140 @@
+#include "superquadrics/SuperQuadricSceneGeometry.h"
+
+#include "superquadrics/SuperQuadricSettings.h"
+#include "superquadrics/SuperQuadricShapesProducer.h"
+
+#include <climits>
+#include <iostream>
+#include <new>
+#include <stdexcept>
+
+namespace
+{
+// a * b into result, false on overflow.
+bool multiply(size_t a, size_t b, size_t& result)
+{
+    return !__builtin_mul_overflow(a, b, &result);
+}
+
+void release(std::vector<double>& array)
+{
+    std::vector<double>().swap(array);
+}
+} // namespace
+
+SuperQuadricSceneCounts superQuadricSceneCounts(int slices, int segments, int repetition)
+{
+    SuperQuadricSceneCounts counts{};
+    if (slices < 1 || segments < 1 || repetition < 1)
+        return counts;
+    size_t quads = 0;
+    size_t positionDoubles = 0;
+    size_t allDoubles = 0;
+    size_t bytes = 0;
+    if (!multiply(static_cast<size_t>(slices), static_cast<size_t>(segments), quads) ||
+        !multiply(quads, 18 * superQuadricPresetCount, positionDoubles) ||
+        !multiply(positionDoubles, static_cast<size_t>(repetition), positionDoubles) ||
+        !multiply(positionDoubles / 3, 8, allDoubles) || !multiply(allDoubles, sizeof(double), bytes))
+        return counts;
+
+    counts.verticesPerShape = 6 * quads;
+    counts.positionDoublesPerShape = 18 * quads;
+    counts.positionDoubles = positionDoubles;
+    counts.texCoordDoubles = positionDoubles / 3 * 2;
+    counts.vertices = positionDoubles / 3;
+    counts.triangles = positionDoubles / 9;
+    counts.bytes = bytes;
+    return counts;
+}
+
+size_t superQuadricShapeOffset(int slices, int segments, int layer, int preset)
+{
+    return 18 * static_cast<size_t>(slices) * static_cast<size_t>(segments) *
+           (static_cast<size_t>(superQuadricPresetCount) * static_cast<size_t>(layer) +
+            static_cast<size_t>(preset));
+}
+
+double superQuadricLayerScale(int layer, int repetition)
+{
+    return static_cast<double>(layer + 1) / static_cast<double>(repetition);
+}
+
+bool allocateSuperQuadricArrays(std::vector<double>& positions, std::vector<double>& normals,
+                                std::vector<double>& texCoords, int slices, int segments, int repetition)
+{
+    release(positions);
+    release(normals);
+    release(texCoords);
+
+    // The producer addresses shapes by an int offset.
+    const SuperQuadricSceneCounts counts = superQuadricSceneCounts(slices, segments, repetition);
+    if (counts.positionDoubles == 0 || counts.positionDoubles > static_cast<size_t>(INT_MAX))
+        return false;
+    try
+    {
+        positions.resize(counts.positionDoubles);
+        normals.resize(counts.positionDoubles);
+        texCoords.resize(counts.texCoordDoubles);
+    }
+    catch (const std::bad_alloc&)
+    {
+        release(positions);
+        release(normals);
+        release(texCoords);
+        return false;
+    }
+    catch (const std::length_error&)
+    {
+        release(positions);
+        release(normals);
+        release(texCoords);
+        return false;
+    }
+    return true;
+}
+
+void produceSuperQuadricLayers(std::vector<double>& positions, std::vector<double>& normals,
+                               std::vector<double>& texCoords, int slices, int segments, int repetition,
+                               bool explodeGeometry)
+{
+    produceSuperQuadricLayers(positions, normals, texCoords, slices, segments, repetition, explodeGeometry,
+                              numberOfCores());
+}
+
+void produceSuperQuadricLayers(std::vector<double>& positions, std::vector<double>& normals,
+                               std::vector<double>& texCoords, int slices, int segments, int repetition,
+                               bool explodeGeometry, uint32_t workerCount)
+{
+    for (int layer = 0; layer < repetition; ++layer)
+    {
+        const double triangleScale = superQuadricLayerScale(layer, repetition);
+        for (int preset = 0; preset < superQuadricPresetCount; ++preset)
+        {
+            const size_t offset = superQuadricShapeOffset(slices, segments, layer, preset);
+            SuperQuadricShapesProducer(preset, positions, normals, texCoords, slices, segments, triangleScale,
+                                       explodeGeometry, static_cast<int>(offset), workerCount);
+        }
+    }
+}
+
+bool rebuildSuperQuadricGeometry(std::vector<double>& positions, std::vector<double>& normals,
+                                 std::vector<double>& texCoords, int slices, int segments, int repetition,
+                                 bool explodeGeometry)
+{
+    if (!allocateSuperQuadricArrays(positions, normals, texCoords, slices, segments, repetition))
+    {
+        const SuperQuadricSceneCounts counts = superQuadricSceneCounts(slices, segments, repetition);
+        if (counts.positionDoubles == 0)
+        {
+            std::cout << "Super quadric geometry of " << slices << " x " << segments << " x " << repetition
+                      << " layers not built: sizes out of range." << std::endl;
+            return false;
+        }
+        std::cout << "Not enough memory for the super quadric geometry of " << slices << " x " << segments
+                  << " x " << repetition << " layers (" << counts.bytes
+                  << " bytes): no solids are drawn until the settings are lowered." << std::endl;
+        return false;
+    }
+    produceSuperQuadricLayers(positions, normals, texCoords, slices, segments, repetition, explodeGeometry);
+    return true;
+}
