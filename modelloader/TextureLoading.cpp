@@ -1,0 +1,197 @@
+// Loading the test's image into a GL texture with DevIL and ILU.
+//
+// The image is read by DevIL, converted to 8-bit RGBA, fitted to power-of-two
+// sides within the driver's maximum texture size (ILU scaling), flipped so that
+// the first decoded row becomes the last texture row, and uploaded to texture
+// unit 0 with linear filtering, repeat wrapping and sphere-map coordinate
+// generation modes (generation itself is enabled by the test that draws).
+// Only DevIL's public interface is used: image names, ilCopyImage and ILU's
+// in-place operations on the bound image.
+
+#include "modelloader/TextureLoading.h"
+
+#include "framework/TestInterface.h"
+
+#include <IL/ilu.h>
+
+#include <algorithm>
+#include <iostream>
+
+namespace
+{
+// A new DevIL image holding a copy of `source`, bound; 0 when the copy fails.
+ILuint copyIntoNewImage(ILuint source)
+{
+    ILuint copy = 0;
+    ilGenImages(1, &copy);
+    ilBindImage(copy);
+    if (!ilCopyImage(source))
+    {
+        ilDeleteImages(1, &copy);
+        return 0;
+    }
+    return copy;
+}
+
+bool hasPalette()
+{
+    return ilGetPalette() != nullptr && ilGetInteger(IL_PALETTE_NUM_COLS) != 0 &&
+           ilGetInteger(IL_PALETTE_TYPE) != IL_PAL_NONE;
+}
+} // namespace
+
+uint32_t nextPowerOfTwo(uint32_t value)
+{
+    uint64_t power = 1;
+    while (power < value)
+        power <<= 1;
+    return power > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(power);
+}
+
+namespace
+{
+int32_t fittedSide(int32_t side, int32_t maximum)
+{
+    const uint32_t power = nextPowerOfTwo(side > 0 ? static_cast<uint32_t>(side) : 0u);
+    return power >= static_cast<uint32_t>(std::max(maximum, 0)) ? maximum : static_cast<int32_t>(power);
+}
+} // namespace
+
+bool fitsTextureLimits(int32_t width, int32_t height, int32_t maxWidth, int32_t maxHeight)
+{
+    return width > 0 && height > 0 && static_cast<uint32_t>(width) == nextPowerOfTwo(width) &&
+           static_cast<uint32_t>(height) == nextPowerOfTwo(height) && width <= maxWidth &&
+           height <= maxHeight;
+}
+
+TextureSize fittedTextureSize(int32_t width, int32_t height, int32_t maxWidth, int32_t maxHeight)
+{
+    return {fittedSide(width, maxWidth), fittedSide(height, maxHeight)};
+}
+
+std::string textureLoadedMessage(const std::string& path)
+{
+    return "\nprepareTexture('" + path + "') initialized ok.\n";
+}
+
+std::string textureLoadFailedMessage(const std::string& path)
+{
+    return "Error occurred with ilLoadImage('" + path +
+           "') in prepareTexture().\nNow aborting loading texture '" + path + "'.";
+}
+
+std::string textureConvertFailedMessage(const std::string& path)
+{
+    return "Error occurred with ilConvertImage('" + path +
+           "') in prepareTexture().\nNow aborting loading texture '" + path + "'.";
+}
+
+ILuint fitImageForTexture(ILuint image, int32_t maxWidth, int32_t maxHeight)
+{
+    ilBindImage(image);
+    const ILint givenFormat = ilGetInteger(IL_IMAGE_FORMAT);
+
+    // The image being worked on, and whether it is a new one of ours.
+    ILuint current = image;
+    bool madeNewImage = false;
+
+    // A colour-indexed image is expanded to the colours of its palette first.
+    if (hasPalette())
+    {
+        const ILint paletteBaseFormat = ilGetInteger(IL_PALETTE_BASE_TYPE);
+        current = copyIntoNewImage(image);
+        if (current == 0)
+            return 0;
+        if (!ilConvertImage(paletteBaseFormat, IL_UNSIGNED_BYTE))
+        {
+            ilDeleteImages(1, &current);
+            return 0;
+        }
+        madeNewImage = true;
+    }
+
+    const int32_t width = ilGetInteger(IL_IMAGE_WIDTH);
+    const int32_t height = ilGetInteger(IL_IMAGE_HEIGHT);
+    if (!fitsTextureLimits(width, height, maxWidth, maxHeight))
+    {
+        if (!madeNewImage)
+        {
+            current = copyIntoNewImage(image);
+            if (current == 0)
+                return 0;
+            madeNewImage = true;
+        }
+
+        const ILint savedFilter = iluGetInteger(ILU_FILTER);
+        iluImageParameter(ILU_FILTER, givenFormat == IL_COLOUR_INDEX ? ILU_NEAREST : ILU_BILINEAR);
+        const TextureSize target = fittedTextureSize(width, height, maxWidth, maxHeight);
+        const bool scaled = iluScale(target.width, target.height, 1);
+        iluImageParameter(ILU_FILTER, savedFilter);
+        if (!scaled)
+        {
+            ilDeleteImages(1, &current);
+            return 0;
+        }
+    }
+
+    // GL takes the first row it is given as the bottom of the texture; every
+    // image is flipped, whatever origin the file recorded.
+    if (!iluFlipImage())
+    {
+        if (madeNewImage)
+            ilDeleteImages(1, &current);
+        return 0;
+    }
+    return current;
+}
+
+void TestInterface::prepareTexture()
+{
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+
+    const std::string path = texturesDirectory + textureFileName;
+    if (!ilLoadImage(path.c_str()))
+    {
+        std::cout << textureLoadFailedMessage(path) << std::endl;
+    }
+    else if (!ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE))
+    {
+        std::cout << textureConvertFailedMessage(path) << std::endl;
+    }
+    else
+    {
+        const ILuint fitted = fitImageForTexture(image, maxTextureWidth, maxTextureHeight);
+
+        glGenTextures(1, &textureName);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, textureName);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLfloat>(GL_REPEAT));
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLfloat>(GL_REPEAT));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+
+        // When fitting failed there are no pixels to give: the texture stays empty.
+        if (fitted != 0)
+        {
+            ilBindImage(fitted);
+            const ILubyte* pixels = ilGetData();
+            const ILint format = ilGetInteger(IL_IMAGE_FORMAT);
+            const ILint height = ilGetInteger(IL_IMAGE_HEIGHT);
+            const ILint width = ilGetInteger(IL_IMAGE_WIDTH);
+            const ILint bytesPerPixel = ilGetInteger(IL_IMAGE_BPP);
+            glTexImage2D(GL_TEXTURE_2D, 0, bytesPerPixel, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+        }
+
+        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+
+        std::cout << textureLoadedMessage(path) << std::endl;
+
+        if (fitted != 0 && fitted != image)
+            ilDeleteImages(1, &fitted);
+    }
+
+    ilDeleteImages(1, &image);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Fitting a decoded image to what a GL driver accepts as a 2D texture: sides that
+// are powers of two and no larger than the driver's maximum texture size, and
+// rows in the order glTexImage2D expects (the decoded first row last).
+// TestInterface::prepareTexture() uses these helpers to load the test's image.
+
+#include <IL/il.h>
+
+#include <cstdint>
+#include <string>
+
+// The smallest power of two that is not below value (1 for 0).
+uint32_t nextPowerOfTwo(uint32_t value);
+
+struct TextureSize
+{
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// True when an image of width x height can be uploaded as it is: both sides
+// powers of two and within the maximum.
+bool fitsTextureLimits(int32_t width, int32_t height, int32_t maxWidth, int32_t maxHeight);
+
+// The size an image is scaled to: each side rounded up to a power of two, then
+// clamped to its maximum.
+TextureSize fittedTextureSize(int32_t width, int32_t height, int32_t maxWidth, int32_t maxHeight);
+
+// The three messages of texture loading (each printed followed by end of line).
+std::string textureLoadedMessage(const std::string& path);
+std::string textureLoadFailedMessage(const std::string& path);
+std::string textureConvertFailedMessage(const std::string& path);
+
+// Makes the DevIL image `image` ready for upload: a colour-indexed image is first
+// expanded to its palette's colours, an image that does not fit the limits is
+// scaled (bilinear, nearest for colour-indexed images) into a new image, and the
+// pixel rows of the result are flipped. Returns the image to upload, bound as
+// DevIL's current image: `image` itself or a new image that the caller deletes
+// after use. Returns 0 when a DevIL or ILU call fails (nothing new is left behind
+// then). The ILU filter setting is restored before returning.
+ILuint fitImageForTexture(ILuint image, int32_t maxWidth, int32_t maxHeight);
