@@ -1,0 +1,118 @@
+#pragma once
+
+// The GPU-side caches of the model loader test and the five ways of submitting the flattened model
+// geometry to OpenGL: immediate mode with scalar calls, immediate mode with vector calls, client-side
+// vertex arrays, one display list, and vertex buffer objects (one buffer per attribute and face size).
+//
+// Supports: groups of points, lines, triangles and polygons of any corner count (a polygon group is
+// submitted face by face, so its faces stay separate), patches of n corners when tessellation is active,
+// and groups whose normal or colour array is shorter than the group (a key fed by meshes with and without
+// that attribute): such an array cannot be matched to the corners, so the group is drawn without it and
+// nothing past its end is ever read.
+// Does not: use indices (every corner is sent, in order), update a buffer after creating it, or test GL
+// errors (the frame's error check reports them).
+//
+// The caches are rebuilt lazily: a key marks them out of date (cachesNeedRebuild) and the next draw frees
+// both caches, then builds the one its method needs. The planning and the rebuild rules are plain
+// functions, so they can be checked without a GL context.
+
+#include "modelloader/SubmissionMethod.h"
+#include "modelloader/ModelGeometryStore.h"
+
+#include <GL/glew.h>
+
+#include <boost/unordered_map.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// How one group (one face size) is submitted.
+struct GroupDrawPlan
+{
+    int faceSize = 0;
+    std::size_t corners = 0; // vertices to send: position floats / 3
+    bool useColours = false; // the colour array covers every corner
+    bool useNormals = false; // the normal array covers every corner
+    GLenum primitive = 0;    // GL_POINTS, GL_LINES, GL_TRIANGLES, GL_POLYGON or GL_PATCHES
+    bool faceByFace = false; // GL_POLYGON: one primitive per face of faceSize corners
+    std::size_t faces = 0;   // whole faces in the group (corners / faceSize)
+    bool drawable = false;   // false: the group submits nothing (no corners, or a patch too large)
+};
+
+// The plan for one group. normals and colours are the group's arrays, or null when the store has none
+// for this face size. With tessellation active the group is drawn as patches of faceSize corners;
+// a face size above maxPatchVertices cannot be a patch, and such a group is not drawn.
+GroupDrawPlan planGroupDraw(int faceSize, const std::vector<float>& positions,
+                            const std::vector<float>* normals, const std::vector<float>* colours,
+                            bool tessellationActive, int maxPatchVertices);
+
+// Whether a draw with this method must run the rebuild step first. buffersMissing: the buffer maps are
+// empty while the store holds groups (only the VBO method looks at it); compiling: the immediate draw is
+// recording the display list (it then never rebuilds).
+bool drawNeedsRebuild(VBOTestMode method, bool cachesNeedRebuild, bool buffersMissing, bool compiling);
+
+// What a draw needs to know about the test's state.
+struct ModelDrawSettings
+{
+    VBOTestMode method = USE_DISPLAY_LISTS;
+    bool tessellationActive = false;
+    int maxPatchVertices = 32;
+    int32_t gpuMemoryMegabytes = 0; // the video memory figure recorded by a rebuild
+};
+
+class ModelGeometryCaches
+{
+  public:
+    using BufferNamesByFaceSize = boost::unordered_map<int, GLuint>;
+
+    // Draws from the arrays of store, which must outlive the caches.
+    explicit ModelGeometryCaches(const ModelGeometryStore& store);
+
+    // Memory only; GL objects are freed by release() while the context exists.
+    ~ModelGeometryCaches() = default;
+    ModelGeometryCaches(const ModelGeometryCaches&) = delete;
+    ModelGeometryCaches& operator=(const ModelGeometryCaches&) = delete;
+
+    GLuint modelDisplayList = 0;
+    BufferNamesByFaceSize colorBuffersByFaceSize;
+    BufferNamesByFaceSize normalBuffersByFaceSize;
+    BufferNamesByFaceSize vertexBuffersByFaceSize;
+    bool cachesNeedRebuild = true;
+    int32_t memoryAtLastRebuild = 0;
+    int32_t framesSinceRebuild = 2;
+
+    // Reserves the display-list name (the list itself is compiled by the first display-list draw).
+    void generateDisplayListName();
+
+    // Draws every group with settings.method, rebuilding the method's cache first when it is out of date.
+    void drawModel(const ModelDrawSettings& settings);
+
+    void drawModelImmediate(const ModelDrawSettings& settings, bool compiling);
+    void drawModelVertexArrays(const ModelDrawSettings& settings);
+    void drawModelDisplayList(const ModelDrawSettings& settings);
+    void drawModelVBOs(const ModelDrawSettings& settings);
+
+    void createModelVBOs(const ModelDrawSettings& settings);
+    void deleteModelVBOs();
+
+    // At close: deletes the display list (if it is one) and every buffer.
+    void release();
+
+  private:
+    // Rebuild steps 1 to 3: record the memory figure, free the display list and the buffers.
+    void beginRebuild(const ModelDrawSettings& settings);
+    // Rebuild step 5.
+    void endRebuild();
+
+    GroupDrawPlan planFor(int faceSize, const ModelDrawSettings& settings) const;
+    // The primitive set-up shared by the array methods: GL_PATCH_VERTICES for patches.
+    static void preparePrimitive(const GroupDrawPlan& plan);
+    // glDrawArrays for the whole group, or one polygon per face.
+    void drawArrays(const GroupDrawPlan& plan);
+
+    const ModelGeometryStore& store;
+    // First corner and corner count of every face of a polygon group, for glMultiDrawArrays.
+    std::vector<GLint> faceFirsts;
+    std::vector<GLsizei> faceCounts;
+};
