@@ -1,0 +1,36 @@
+#include "framework/SubmissionMethod.h"
+
+const char* vboTestModeLogName(VBOTestMode method)
+{
+    switch (method)
+    {
+    case USE_NO_CACHING_METHOD_1:
+        return "USE_NO_CACHING_METHOD_1";
+    case USE_NO_CACHING_METHOD_2:
+        return "USE_NO_CACHING_METHOD_2";
+    case USE_VERTEX_ARRAYS:
+        return "USE_VERTEX_ARRAYS";
+    case USE_DISPLAY_LISTS:
+        return "USE_DISPLAY_LISTS";
+    case USE_VBOS:
+    default:
+        return "USE_VBOS";
+    }
+}
+
+const char* vboTestModeHUDName(int method)
+{
+    switch (method)
+    {
+    case USE_NO_CACHING_METHOD_1:
+        return "USE NO CACHING METHOD 1";
+    case USE_NO_CACHING_METHOD_2:
+        return "USE NO CACHING METHOD 2";
+    case USE_VERTEX_ARRAYS:
+        return "USE VERTEX ARRAYS";
+    case USE_DISPLAY_LISTS:
+        return "USE DISPLAY LISTS";
+    default:
+        return "USE VBOS";
+    }
+}
