@@ -16,7 +16,7 @@
 // both caches, then builds the one its method needs. The planning and the rebuild rules are plain
 // functions, so they can be checked without a GL context.
 
-#include "modelloader/SubmissionMethod.h"
+#include "framework/SubmissionMethod.h"
 #include "modelloader/ModelGeometryStore.h"
 
 #include <GL/glew.h>

@@ -1,0 +1,463 @@
+// The model geometry caches on the real driver: the rebuild rules, what each submission method draws,
+// patches with tessellation, polygon groups and groups whose attribute arrays are too short.
+
+#include "modelloader/ModelGeometryCaches.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int width = 640;
+constexpr int height = 480;
+
+const VBOTestMode allMethods[] = {USE_NO_CACHING_METHOD_1, USE_NO_CACHING_METHOD_2, USE_VERTEX_ARRAYS,
+                                  USE_DISPLAY_LISTS, USE_VBOS};
+
+using Pixel = std::array<int, 3>;
+
+Pixel readPixel(int x, int y)
+{
+    unsigned char rgba[4] = {0, 0, 0, 0};
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return {rgba[0], rgba[1], rgba[2]};
+}
+
+// Pixel of a point given in normalised device coordinates.
+Pixel readPixelAt(float ndcX, float ndcY)
+{
+    return readPixel(static_cast<int>((ndcX + 1.0f) * 0.5f * width),
+                     static_cast<int>((ndcY + 1.0f) * 0.5f * height));
+}
+
+// A flat, unlit 2D set-up: identity matrices, black background, no depth test.
+void beginFlatFrame()
+{
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glShadeModel(GL_FLAT);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void append(std::vector<float>& to, std::initializer_list<float> values)
+{
+    to.insert(to.end(), values.begin(), values.end());
+}
+
+// Two quads side by side with a gap between them, in one polygon group of face size 4. Drawn as one
+// polygon the gap would be covered.
+void addTwoQuads(ModelGeometryStore& store)
+{
+    auto& quads = store.verticesByFaceSize[4];
+    append(quads, {-0.9f, -0.5f, 0, -0.3f, -0.5f, 0, -0.3f, 0.5f, 0, -0.9f, 0.5f, 0});
+    append(quads, {0.3f, -0.5f, 0, 0.9f, -0.5f, 0, 0.9f, 0.5f, 0, 0.3f, 0.5f, 0});
+}
+
+// One triangle group of two triangles covering the left half of the window.
+void addLeftTriangles(ModelGeometryStore& store)
+{
+    auto& triangles = store.verticesByFaceSize[3];
+    append(triangles, {-1, -1, 0, 0, -1, 0, 0, 1, 0});
+    append(triangles, {-1, -1, 0, 0, 1, 0, -1, 1, 0});
+}
+
+ModelDrawSettings settingsFor(VBOTestMode method, int32_t memory = 0)
+{
+    ModelDrawSettings settings;
+    settings.method = method;
+    settings.gpuMemoryMegabytes = memory;
+    return settings;
+}
+
+bool glHasNoError()
+{
+    return glGetError() == GL_NO_ERROR;
+}
+
+class ModelGeometryCachesTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        while (glGetError() != GL_NO_ERROR)
+        {
+        }
+        caches.generateDisplayListName();
+    }
+    void TearDown() override
+    {
+        caches.release();
+        EXPECT_TRUE(glHasNoError());
+    }
+
+    ModelGeometryStore store;
+    ModelGeometryCaches caches{store};
+};
+} // namespace
+
+// ---- Pure planning and rebuild rules ----
+
+TEST(GroupDrawPlanTest, PrimitiveByFaceSizeAndTessellation)
+{
+    const std::vector<float> corners(3 * 12, 0.0f);
+    struct Case
+    {
+        int faceSize;
+        bool tessellation;
+        GLenum primitive;
+        bool faceByFace;
+        std::size_t faces;
+    };
+    const Case cases[] = {
+        {1, false, GL_POINTS, false, 12}, {2, false, GL_LINES, false, 6},  {3, false, GL_TRIANGLES, false, 4},
+        {4, false, GL_POLYGON, true, 3},  {6, false, GL_POLYGON, true, 2}, {3, true, GL_PATCHES, false, 4},
+        {1, true, GL_PATCHES, false, 12}, {4, true, GL_PATCHES, false, 3},
+    };
+    for (const Case& c : cases)
+    {
+        const GroupDrawPlan plan = planGroupDraw(c.faceSize, corners, nullptr, nullptr, c.tessellation, 32);
+        EXPECT_EQ(c.primitive, plan.primitive)
+            << "face size " << c.faceSize << " tessellation " << c.tessellation;
+        EXPECT_EQ(c.faceByFace, plan.faceByFace) << "face size " << c.faceSize;
+        EXPECT_EQ(c.faces, plan.faces) << "face size " << c.faceSize;
+        EXPECT_EQ(12u, plan.corners);
+        EXPECT_TRUE(plan.drawable);
+    }
+}
+
+TEST(GroupDrawPlanTest, AttributeArraysAreUsedOnlyWhenTheyCoverEveryCorner)
+{
+    const std::vector<float> positions(3 * 6, 0.0f);
+    const std::vector<float> fullNormals(3 * 6, 0.0f);
+    const std::vector<float> shortNormals(3 * 3, 0.0f);
+    const std::vector<float> fullColours(4 * 6, 0.0f);
+    const std::vector<float> shortColours(4 * 5, 0.0f);
+    const std::vector<float> empty;
+
+    GroupDrawPlan plan = planGroupDraw(3, positions, &fullNormals, &fullColours, false, 32);
+    EXPECT_TRUE(plan.useNormals);
+    EXPECT_TRUE(plan.useColours);
+    plan = planGroupDraw(3, positions, &shortNormals, &shortColours, false, 32);
+    EXPECT_FALSE(plan.useNormals);
+    EXPECT_FALSE(plan.useColours);
+    plan = planGroupDraw(3, positions, &empty, nullptr, false, 32);
+    EXPECT_FALSE(plan.useNormals);
+    EXPECT_FALSE(plan.useColours);
+}
+
+TEST(GroupDrawPlanTest, EmptyGroupsAndOversizedPatchesDrawNothing)
+{
+    const std::vector<float> none;
+    EXPECT_FALSE(planGroupDraw(3, none, nullptr, nullptr, false, 32).drawable);
+    const std::vector<float> polygon(3 * 40, 0.0f);
+    EXPECT_TRUE(planGroupDraw(40, polygon, nullptr, nullptr, false, 32).drawable);
+    EXPECT_FALSE(planGroupDraw(40, polygon, nullptr, nullptr, true, 32).drawable);
+    EXPECT_TRUE(planGroupDraw(32, polygon, nullptr, nullptr, true, 32).drawable);
+}
+
+TEST(DrawNeedsRebuildTest, RulesOfEachMethod)
+{
+    // The immediate methods rebuild unless they are recording the display list.
+    EXPECT_TRUE(drawNeedsRebuild(USE_NO_CACHING_METHOD_1, true, false, false));
+    EXPECT_FALSE(drawNeedsRebuild(USE_NO_CACHING_METHOD_2, true, false, true));
+    EXPECT_FALSE(drawNeedsRebuild(USE_NO_CACHING_METHOD_1, false, true, false));
+    EXPECT_TRUE(drawNeedsRebuild(USE_VERTEX_ARRAYS, true, false, false));
+    EXPECT_FALSE(drawNeedsRebuild(USE_VERTEX_ARRAYS, false, true, false));
+    EXPECT_TRUE(drawNeedsRebuild(USE_DISPLAY_LISTS, true, false, false));
+    EXPECT_FALSE(drawNeedsRebuild(USE_DISPLAY_LISTS, false, true, false));
+    // Only the buffer method also rebuilds when its buffers are missing.
+    EXPECT_TRUE(drawNeedsRebuild(USE_VBOS, false, true, false));
+    EXPECT_TRUE(drawNeedsRebuild(USE_VBOS, true, false, false));
+    EXPECT_FALSE(drawNeedsRebuild(USE_VBOS, false, false, false));
+}
+
+// ---- GL: caches ----
+
+TEST_F(ModelGeometryCachesTest, FirstDisplayListDrawCompilesTheList)
+{
+    addLeftTriangles(store);
+    caches.drawModel(settingsFor(USE_DISPLAY_LISTS, 77));
+    EXPECT_TRUE(glIsList(caches.modelDisplayList));
+    EXPECT_FALSE(caches.cachesNeedRebuild);
+    EXPECT_EQ(0, caches.framesSinceRebuild);
+    EXPECT_EQ(77, caches.memoryAtLastRebuild);
+    EXPECT_TRUE(caches.vertexBuffersByFaceSize.empty());
+}
+
+TEST_F(ModelGeometryCachesTest, SwitchFromDisplayListToBuffersFreesTheList)
+{
+    addLeftTriangles(store);
+    store.normalsByFaceSize[3].assign(3 * 6, 0.5f);
+    caches.drawModel(settingsFor(USE_DISPLAY_LISTS, 10));
+    const GLuint listName = caches.modelDisplayList;
+    ASSERT_TRUE(glIsList(listName));
+
+    caches.cachesNeedRebuild = true; // what leaving the display-list method asks for
+    caches.drawModel(settingsFor(USE_VBOS, 42));
+    EXPECT_FALSE(glIsList(listName));
+    EXPECT_EQ(listName, caches.modelDisplayList) << "the name is kept for the next compile";
+    EXPECT_EQ(42, caches.memoryAtLastRebuild);
+    ASSERT_EQ(1u, caches.vertexBuffersByFaceSize.size());
+    EXPECT_TRUE(glIsBuffer(caches.vertexBuffersByFaceSize.at(3)));
+    ASSERT_EQ(1u, caches.normalBuffersByFaceSize.size());
+    EXPECT_TRUE(glIsBuffer(caches.normalBuffersByFaceSize.at(3)));
+    EXPECT_TRUE(caches.colorBuffersByFaceSize.empty()) << "no colours, no colour buffer";
+
+    GLint size = 0;
+    glBindBuffer(GL_ARRAY_BUFFER, caches.vertexBuffersByFaceSize.at(3));
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    EXPECT_EQ(static_cast<GLint>(18 * sizeof(float)), size);
+}
+
+TEST_F(ModelGeometryCachesTest, BuffersAreBuiltByTheFirstBufferDrawEvenWithoutARebuildRequest)
+{
+    addLeftTriangles(store);
+    caches.cachesNeedRebuild = false;
+    caches.drawModel(settingsFor(USE_NO_CACHING_METHOD_1));
+    EXPECT_TRUE(caches.vertexBuffersByFaceSize.empty());
+    caches.drawModel(settingsFor(USE_VBOS, 5));
+    ASSERT_EQ(1u, caches.vertexBuffersByFaceSize.size());
+    EXPECT_TRUE(glIsBuffer(caches.vertexBuffersByFaceSize.at(3)));
+    EXPECT_EQ(5, caches.memoryAtLastRebuild);
+    EXPECT_EQ(0, caches.framesSinceRebuild);
+}
+
+TEST_F(ModelGeometryCachesTest, BuffersSurviveOtherMethodsUntilTheNextRebuild)
+{
+    addLeftTriangles(store);
+    caches.drawModel(settingsFor(USE_VBOS));
+    const GLuint buffer = caches.vertexBuffersByFaceSize.at(3);
+    caches.framesSinceRebuild = 9;
+    caches.drawModel(settingsFor(USE_VERTEX_ARRAYS));
+    caches.drawModel(settingsFor(USE_NO_CACHING_METHOD_2));
+    caches.drawModel(settingsFor(USE_VBOS));
+    EXPECT_EQ(9, caches.framesSinceRebuild) << "no rebuild without a request";
+    EXPECT_EQ(buffer, caches.vertexBuffersByFaceSize.at(3));
+    EXPECT_TRUE(glIsBuffer(buffer));
+
+    // A rebuild by another method frees them.
+    caches.cachesNeedRebuild = true;
+    caches.drawModel(settingsFor(USE_VERTEX_ARRAYS));
+    EXPECT_FALSE(glIsBuffer(buffer));
+    EXPECT_TRUE(caches.vertexBuffersByFaceSize.empty());
+}
+
+TEST_F(ModelGeometryCachesTest, ReleaseFreesBothCaches)
+{
+    addLeftTriangles(store);
+    store.colorsByFaceSize[3].assign(4 * 6, 1.0f);
+    caches.drawModel(settingsFor(USE_VBOS));
+    const GLuint colourBuffer = caches.colorBuffersByFaceSize.at(3);
+    caches.cachesNeedRebuild = false;
+    // Compile a list as well (a rebuild would have freed the buffers).
+    glNewList(caches.modelDisplayList, GL_COMPILE);
+    glEndList();
+    caches.release();
+    EXPECT_FALSE(glIsList(caches.modelDisplayList));
+    EXPECT_FALSE(glIsBuffer(colourBuffer));
+    EXPECT_TRUE(caches.colorBuffersByFaceSize.empty());
+    EXPECT_TRUE(caches.vertexBuffersByFaceSize.empty());
+}
+
+TEST_F(ModelGeometryCachesTest, EveryMethodDrawsTheSamePicture)
+{
+    addLeftTriangles(store);
+    auto& colours = store.colorsByFaceSize[3];
+    for (int k = 0; k < 6; ++k)
+        append(colours, {0.0f, 1.0f, 0.0f, 1.0f});
+    for (VBOTestMode method : allMethods)
+    {
+        // Entering the display-list method always asks for a rebuild (F4).
+        caches.cachesNeedRebuild = method == USE_DISPLAY_LISTS;
+        beginFlatFrame();
+        caches.drawModel(settingsFor(method));
+        EXPECT_EQ((Pixel{0, 255, 0}), readPixelAt(-0.5f, 0.0f)) << vboTestModeLogName(method);
+        EXPECT_EQ((Pixel{0, 0, 0}), readPixelAt(0.5f, 0.0f)) << vboTestModeLogName(method);
+        EXPECT_TRUE(glHasNoError()) << vboTestModeLogName(method);
+    }
+}
+
+TEST_F(ModelGeometryCachesTest, PolygonGroupsKeepTheirFacesApart)
+{
+    addTwoQuads(store);
+    for (VBOTestMode method : allMethods)
+    {
+        caches.cachesNeedRebuild = true;
+        beginFlatFrame();
+        caches.drawModel(settingsFor(method));
+        EXPECT_EQ((Pixel{255, 255, 255}), readPixelAt(-0.6f, 0.0f)) << vboTestModeLogName(method);
+        EXPECT_EQ((Pixel{255, 255, 255}), readPixelAt(0.6f, 0.0f)) << vboTestModeLogName(method);
+        EXPECT_EQ((Pixel{0, 0, 0}), readPixelAt(0.0f, 0.0f))
+            << "the gap between the quads stays empty with " << vboTestModeLogName(method);
+        EXPECT_TRUE(glHasNoError()) << vboTestModeLogName(method);
+    }
+}
+
+TEST_F(ModelGeometryCachesTest, ShortAttributeArraysAreLeftOut)
+{
+    // Six corners, but colours and normals for the first triangle only: the group is drawn with the
+    // current colour, and no method reads the missing entries.
+    addLeftTriangles(store);
+    auto& colours = store.colorsByFaceSize[3];
+    for (int k = 0; k < 3; ++k)
+        append(colours, {1.0f, 0.0f, 0.0f, 1.0f});
+    store.normalsByFaceSize[3].assign(3 * 3, 1.0f);
+    for (VBOTestMode method : allMethods)
+    {
+        caches.cachesNeedRebuild = true;
+        beginFlatFrame();
+        glColor4f(0.0f, 0.0f, 1.0f, 1.0f);
+        caches.drawModel(settingsFor(method));
+        EXPECT_EQ((Pixel{0, 0, 255}), readPixelAt(-0.2f, -0.8f)) << vboTestModeLogName(method);
+        EXPECT_EQ((Pixel{0, 0, 255}), readPixelAt(-0.8f, 0.8f)) << vboTestModeLogName(method);
+        EXPECT_TRUE(glHasNoError()) << vboTestModeLogName(method);
+    }
+    EXPECT_TRUE(caches.colorBuffersByFaceSize.empty());
+    EXPECT_TRUE(caches.normalBuffersByFaceSize.empty());
+}
+
+TEST_F(ModelGeometryCachesTest, PointsAndLinesGroups)
+{
+    store.verticesByFaceSize[1] = {0.5f, 0.5f, 0.0f};
+    store.verticesByFaceSize[2] = {-0.9f, -0.49f, 0.0f, 0.9f, -0.49f, 0.0f};
+    glPointSize(5.0f);
+    for (VBOTestMode method : allMethods)
+    {
+        caches.cachesNeedRebuild = true;
+        beginFlatFrame();
+        glDisable(GL_POINT_SMOOTH);
+        glDisable(GL_LINE_SMOOTH);
+        caches.drawModel(settingsFor(method));
+        EXPECT_EQ((Pixel{255, 255, 255}), readPixelAt(0.5f, 0.5f)) << vboTestModeLogName(method);
+        EXPECT_EQ((Pixel{255, 255, 255}), readPixelAt(0.0f, -0.49f)) << vboTestModeLogName(method);
+        EXPECT_EQ((Pixel{0, 0, 0}), readPixelAt(-0.5f, 0.5f)) << vboTestModeLogName(method);
+    }
+    glPointSize(1.0f);
+}
+
+// ---- GL: patches with tessellation ----
+
+namespace
+{
+// A minimal tessellation program: every patch, whatever its size, becomes one triangle (all levels 1),
+// so the number of primitives generated is the number of patches drawn.
+const char* vertexSource = "#version 400 compatibility\nvoid main() { gl_Position = gl_Vertex; }\n";
+const char* controlSource =
+    "#version 400 core\n"
+    "layout(vertices = 3) out;\n"
+    "void main() {\n"
+    "  gl_out[gl_InvocationID].gl_Position = gl_in[0].gl_Position;\n"
+    "  gl_TessLevelOuter[0] = 1.0; gl_TessLevelOuter[1] = 1.0; gl_TessLevelOuter[2] = 1.0;\n"
+    "  gl_TessLevelInner[0] = 1.0;\n"
+    "}\n";
+const char* evaluationSource = "#version 400 core\n"
+                               "layout(triangles) in;\n"
+                               "void main() { gl_Position = gl_in[0].gl_Position; }\n";
+const char* fragmentSource = "#version 400 core\nout vec4 colour;\nvoid main() { colour = vec4(1.0); }\n";
+
+GLuint compileStage(GLenum type, const char* source)
+{
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    EXPECT_EQ(GL_TRUE, ok) << source;
+    return shader;
+}
+
+GLuint buildPatchCountingProgram()
+{
+    const GLuint program = glCreateProgram();
+    const GLuint stages[] = {compileStage(GL_VERTEX_SHADER, vertexSource),
+                             compileStage(GL_TESS_CONTROL_SHADER, controlSource),
+                             compileStage(GL_TESS_EVALUATION_SHADER, evaluationSource),
+                             compileStage(GL_FRAGMENT_SHADER, fragmentSource)};
+    for (GLuint stage : stages)
+        glAttachShader(program, stage);
+    glLinkProgram(program);
+    for (GLuint stage : stages)
+        glDeleteShader(stage);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    EXPECT_EQ(GL_TRUE, ok);
+    return program;
+}
+
+GLuint countPrimitives(ModelGeometryCaches& caches, const ModelDrawSettings& settings)
+{
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+    caches.drawModel(settings);
+    glEndQuery(GL_PRIMITIVES_GENERATED);
+    GLuint count = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+    glDeleteQueries(1, &query);
+    return count;
+}
+} // namespace
+
+TEST_F(ModelGeometryCachesTest, TessellationDrawsPatchesOfTheFaceSize)
+{
+    if (!GLEW_ARB_tessellation_shader)
+        GTEST_SKIP() << "the driver offers no tessellation";
+    addLeftTriangles(store);                                         // 2 patches of 3
+    store.verticesByFaceSize[1] = {0, 0, 0, 0.1f, 0, 0, 0.2f, 0, 0}; // 3 patches of 1
+    addTwoQuads(store);                                              // 2 patches of 4
+    const GLuint program = buildPatchCountingProgram();
+    glUseProgram(program);
+    for (VBOTestMode method : allMethods)
+    {
+        ModelDrawSettings settings = settingsFor(method);
+        settings.tessellationActive = true;
+        caches.cachesNeedRebuild = true;
+        // A patch size left over from an earlier draw must not leak into the groups.
+        glPatchParameteri(GL_PATCH_VERTICES, 2);
+        EXPECT_EQ(7u, countPrimitives(caches, settings)) << vboTestModeLogName(method);
+        EXPECT_TRUE(glHasNoError()) << vboTestModeLogName(method);
+    }
+    glUseProgram(0);
+    glDeleteProgram(program);
+}
+
+TEST_F(ModelGeometryCachesTest, DisplayListRecordsThePrimitiveOfItsCompile)
+{
+    if (!GLEW_ARB_tessellation_shader)
+        GTEST_SKIP() << "the driver offers no tessellation";
+    addLeftTriangles(store);
+    addTwoQuads(store);
+    const GLuint program = buildPatchCountingProgram();
+    ModelDrawSettings settings = settingsFor(USE_DISPLAY_LISTS);
+
+    // Compiled without tessellation: two triangles and two polygons.
+    EXPECT_EQ(4u, countPrimitives(caches, settings));
+    // Switching tessellation on recompiles the list only on request; the recompiled list holds patches.
+    settings.tessellationActive = true;
+    caches.cachesNeedRebuild = true;
+    glUseProgram(program);
+    glPatchParameteri(GL_PATCH_VERTICES, 1);
+    EXPECT_EQ(4u, countPrimitives(caches, settings));
+    GLint patchVertices = 0;
+    glGetIntegerv(GL_PATCH_VERTICES, &patchVertices);
+    EXPECT_TRUE(patchVertices == 3 || patchVertices == 4) << "the list sets the patch size of its groups";
+    EXPECT_TRUE(glHasNoError());
+    glUseProgram(0);
+    glDeleteProgram(program);
+}
