@@ -1,0 +1,72 @@
+#pragma once
+// Base of every GLSL program: owns one GL program object, the header put in front
+// of each stage source, and the loader that compiles and attaches sets of the
+// packed shader library. A subclass's buildShaderProgram writes the header, adds
+// its sets and links; its per-frame setter sends uniforms through the cached
+// locations. Build right after construction; delete while the context exists.
+
+#include "gl/OpenGLDriverInfo.h"
+#include "shaders/ShaderLibraryLoader.h"
+#include "shaders/ShaderSourceHeader.h"
+#include "shaders/UniformValueList.h"
+
+#include <GL/glew.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace Tessaloom
+{
+class OpenGLShaderProgram
+{
+  public:
+    // Creates the program object and an empty header; builds nothing yet.
+    explicit OpenGLShaderProgram(const OpenGLDriverInfo* driverInfo);
+
+    // Writes the header, adds the sets, links; returns glGetError() afterwards.
+    virtual int buildShaderProgram() = 0;
+
+    // Unbinds, deletes the shader objects and the program object.
+    virtual ~OpenGLShaderProgram();
+
+    OpenGLShaderProgram(const OpenGLShaderProgram&) = delete;
+    OpenGLShaderProgram& operator=(const OpenGLShaderProgram&) = delete;
+
+    GLuint getProgramObject() const { return programObject; }
+    bool hasGeometryShader() const { return loader->hasGeometryShader(); }
+    const ShaderSourceHeader& getHeader() const { return *header; }
+    const ShaderLibraryLoader& getLoader() const { return *loader; }
+
+    // The uniform's location, asked of the driver only the first time (a missing
+    // uniform's -1 is remembered too).
+    GLint getUniformLocation(const std::string& name);
+
+  protected:
+    void addShaderLibrary(const std::string& library, const std::string& program, int stageMask)
+    {
+        loader->addShaderLibrary(library, program, stageMask);
+    }
+    void linkShaderProgram(GLenum topology, int maxOutputVertices)
+    {
+        loader->linkShaderProgram(topology, maxOutputVertices);
+    }
+
+    // glUseProgram with this program if it is a valid program object.
+    void useProgram();
+
+    // Sends each value in order with glUniform1i or glUniform1f; uniforms the
+    // linked program lacks are skipped.
+    void setUniformValues(const UniformValueList& values);
+
+    const OpenGLDriverInfo* driverInfo;
+    std::unique_ptr<ShaderSourceHeader> header;
+    std::unique_ptr<ShaderLibraryLoader> loader;
+    GLuint programObject = 0;
+    std::map<std::string, GLint, std::less<>> uniformLocations;
+
+  private:
+    GLint cachedUniformLocation(const char* name);
+};
+} // namespace Tessaloom

@@ -1,0 +1,75 @@
+#include "shaders/OpenGLShaderSurfaceLightingModels.h"
+
+#include "shaders/SurfaceLightingHeaders.h"
+#include "shaders/SurfaceLightingUniforms.h"
+
+namespace Tessaloom
+{
+namespace
+{
+// Stage masks: vertex 1, geometry 8, fragment 16.
+constexpr int fragmentStage = 16;
+constexpr int vertexAndFragmentStages = 17;
+constexpr int vertexGeometryAndFragmentStages = 25;
+// Without a geometry stage the output-vertex count is not checked.
+constexpr int noGeometryOutputVertices = 256;
+} // namespace
+
+OpenGLShaderSurfaceLightingModels::OpenGLShaderSurfaceLightingModels(const OpenGLDriverInfo* driverInfo,
+                                                                     bool useGeometryShader,
+                                                                     bool applyNormalsGeometry)
+    : OpenGLShaderProgram(driverInfo), useGeometryShader(useGeometryShader),
+      applyNormalsGeometry(applyNormalsGeometry)
+{
+}
+
+int OpenGLShaderSurfaceLightingModels::buildShaderProgram()
+{
+    writeSurfaceLightingHeader(*header, DriverExtensionFlags::fromGLEW(), useGeometryShader,
+                               applyNormalsGeometry);
+
+    if (driverInfo != nullptr && driverInfo->supportsGLSL330)
+    {
+        if (useGeometryShader)
+        {
+            const int maxOutputVertices = applyNormalsGeometry ? 12 : 3;
+            addShaderLibrary("CommonFunctions", "CommonFunctions", vertexGeometryAndFragmentStages);
+            addShaderLibrary("SurfaceLightingModels", "SurfaceLightingModels", fragmentStage);
+            addShaderLibrary("SurfaceLightingModels", "ApplySurfaceLightingModels",
+                             vertexGeometryAndFragmentStages);
+            linkShaderProgram(GL_TRIANGLES, maxOutputVertices);
+        }
+        else
+        {
+            addShaderLibrary("CommonFunctions", "CommonFunctions", vertexAndFragmentStages);
+            addShaderLibrary("SurfaceLightingModels", "SurfaceLightingModels", fragmentStage);
+            addShaderLibrary("SurfaceLightingModels", "ApplySurfaceLightingModels", vertexAndFragmentStages);
+            linkShaderProgram(GL_TRIANGLES, noGeometryOutputVertices);
+        }
+    }
+    else
+    {
+        addShaderLibrary("CommonFunctions", "CommonFunctions", fragmentStage);
+        addShaderLibrary("SurfaceLightingModels", "SurfaceSimplePhongLightingModel", fragmentStage);
+        addShaderLibrary("SurfaceLightingModels", "ApplySurfaceSimplePhongLightingModel",
+                         vertexAndFragmentStages);
+        linkShaderProgram(GL_TRIANGLES, noGeometryOutputVertices);
+    }
+    return static_cast<int>(glGetError());
+}
+
+void OpenGLShaderSurfaceLightingModels::setUniforms(int lightingModel, bool useOrenNayarDiffuseModel,
+                                                    float sceneScaleFactor, bool shrinkTriangles,
+                                                    bool normals, bool texturing, bool sphericalMapping,
+                                                    bool environmentMapping, bool enforceColor,
+                                                    bool blackOrWhite, bool fog, float opacity, float timer)
+{
+    useProgram();
+    UniformValueList values;
+    appendSurfaceLightingUniforms(values, lightingModel, useOrenNayarDiffuseModel, sceneScaleFactor,
+                                  shrinkTriangles, normals, texturing, sphericalMapping, environmentMapping,
+                                  enforceColor, blackOrWhite, fog, opacity, timer);
+    setUniformValues(values);
+    glGetError();
+}
+} // namespace Tessaloom
