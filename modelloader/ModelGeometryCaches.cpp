@@ -109,48 +109,38 @@ GroupDrawPlan ModelGeometryCaches::planFor(int faceSize, const ModelDrawSettings
         findArray(store.colorsByFaceSize, faceSize), settings.tessellationActive, settings.maxPatchVertices);
 }
 
-void ModelGeometryCaches::beginRebuild(const ModelDrawSettings& settings)
+void ModelGeometryCaches::beginRebuild()
 {
-    memoryAtLastRebuild = settings.gpuMemoryMegabytes;
     // The name stays reserved and is reused by the next compile.
     if (glIsList(modelDisplayList))
         glDeleteLists(modelDisplayList, 1);
     deleteModelVBOs();
 }
 
-void ModelGeometryCaches::endRebuild()
-{
-    cachesNeedRebuild = false;
-    framesSinceRebuild = 0;
-}
-
-void ModelGeometryCaches::drawModel(const ModelDrawSettings& settings)
+bool ModelGeometryCaches::drawModel(const ModelDrawSettings& settings)
 {
     switch (settings.method)
     {
     case USE_NO_CACHING_METHOD_1:
     case USE_NO_CACHING_METHOD_2:
-        drawModelImmediate(settings, false);
-        break;
+        return drawModelImmediate(settings, false);
     case USE_VERTEX_ARRAYS:
-        drawModelVertexArrays(settings);
-        break;
+        return drawModelVertexArrays(settings);
     case USE_DISPLAY_LISTS:
-        drawModelDisplayList(settings);
-        break;
+        return drawModelDisplayList(settings);
     case USE_VBOS:
     default:
-        drawModelVBOs(settings);
-        break;
+        return drawModelVBOs(settings);
     }
 }
 
-void ModelGeometryCaches::drawModelImmediate(const ModelDrawSettings& settings, bool compiling)
+bool ModelGeometryCaches::drawModelImmediate(const ModelDrawSettings& settings, bool compiling)
 {
-    if (drawNeedsRebuild(settings.method, cachesNeedRebuild, false, compiling))
+    const bool rebuild = drawNeedsRebuild(settings.method, cachesNeedRebuild, false, compiling);
+    if (rebuild)
     {
-        beginRebuild(settings);
-        endRebuild();
+        beginRebuild();
+        cachesNeedRebuild = false;
     }
 
     // Only the first method passes values as scalars; the second and the display-list compile use pointers.
@@ -198,6 +188,7 @@ void ModelGeometryCaches::drawModelImmediate(const ModelDrawSettings& settings, 
             glEnd();
         }
     }
+    return rebuild;
 }
 
 void ModelGeometryCaches::preparePrimitive(const GroupDrawPlan& plan)
@@ -220,12 +211,13 @@ void ModelGeometryCaches::drawArrays(const GroupDrawPlan& plan)
     glMultiDrawArrays(plan.primitive, faceFirsts.data(), faceCounts.data(), static_cast<GLsizei>(plan.faces));
 }
 
-void ModelGeometryCaches::drawModelVertexArrays(const ModelDrawSettings& settings)
+bool ModelGeometryCaches::drawModelVertexArrays(const ModelDrawSettings& settings)
 {
-    if (drawNeedsRebuild(settings.method, cachesNeedRebuild, false, false))
+    const bool rebuild = drawNeedsRebuild(settings.method, cachesNeedRebuild, false, false);
+    if (rebuild)
     {
-        beginRebuild(settings);
-        endRebuild();
+        beginRebuild();
+        cachesNeedRebuild = false;
     }
 
     for (const auto& group : store.verticesByFaceSize)
@@ -253,20 +245,23 @@ void ModelGeometryCaches::drawModelVertexArrays(const ModelDrawSettings& setting
             glDisableClientState(GL_NORMAL_ARRAY);
         glDisableClientState(GL_VERTEX_ARRAY);
     }
+    return rebuild;
 }
 
-void ModelGeometryCaches::drawModelDisplayList(const ModelDrawSettings& settings)
+bool ModelGeometryCaches::drawModelDisplayList(const ModelDrawSettings& settings)
 {
-    if (drawNeedsRebuild(settings.method, cachesNeedRebuild, false, false))
+    const bool rebuild = drawNeedsRebuild(settings.method, cachesNeedRebuild, false, false);
+    if (rebuild)
     {
-        beginRebuild(settings);
+        beginRebuild();
         // The primitive choice (patches or not) is recorded in the list.
         glNewList(modelDisplayList, GL_COMPILE);
         drawModelImmediate(settings, true);
         glEndList();
-        endRebuild();
+        cachesNeedRebuild = false;
     }
     glCallList(modelDisplayList);
+    return rebuild;
 }
 
 void ModelGeometryCaches::createModelVBOs(const ModelDrawSettings& settings)
@@ -291,14 +286,15 @@ void ModelGeometryCaches::deleteModelVBOs()
     deleteBuffers(vertexBuffersByFaceSize);
 }
 
-void ModelGeometryCaches::drawModelVBOs(const ModelDrawSettings& settings)
+bool ModelGeometryCaches::drawModelVBOs(const ModelDrawSettings& settings)
 {
     const bool buffersMissing = vertexBuffersByFaceSize.empty() && !store.verticesByFaceSize.empty();
-    if (drawNeedsRebuild(settings.method, cachesNeedRebuild, buffersMissing, false))
+    const bool rebuild = drawNeedsRebuild(settings.method, cachesNeedRebuild, buffersMissing, false);
+    if (rebuild)
     {
-        beginRebuild(settings);
+        beginRebuild();
         createModelVBOs(settings);
-        endRebuild();
+        cachesNeedRebuild = false;
     }
 
     for (const auto& group : store.verticesByFaceSize)
@@ -341,6 +337,7 @@ void ModelGeometryCaches::drawModelVBOs(const ModelDrawSettings& settings)
             glDisableClientState(GL_NORMAL_ARRAY);
         glDisableClientState(GL_VERTEX_ARRAY);
     }
+    return rebuild;
 }
 
 void ModelGeometryCaches::release()

@@ -58,7 +58,6 @@ struct ModelDrawSettings
     VBOTestMode method = USE_DISPLAY_LISTS;
     bool tessellationActive = false;
     int maxPatchVertices = 32;
-    int32_t gpuMemoryMegabytes = 0; // the video memory figure recorded by a rebuild
 };
 
 class ModelGeometryCaches
@@ -79,19 +78,19 @@ class ModelGeometryCaches
     BufferNamesByFaceSize normalBuffersByFaceSize;
     BufferNamesByFaceSize vertexBuffersByFaceSize;
     bool cachesNeedRebuild = true;
-    int32_t memoryAtLastRebuild = 0;
-    int32_t framesSinceRebuild = 2;
 
     // Reserves the display-list name (the list itself is compiled by the first display-list draw).
     void generateDisplayListName();
 
     // Draws every group with settings.method, rebuilding the method's cache first when it is out of date.
-    void drawModel(const ModelDrawSettings& settings);
+    // Returns whether it rebuilt: the caller then records its video memory figure and restarts its count
+    // of frames since the rebuild.
+    bool drawModel(const ModelDrawSettings& settings);
 
-    void drawModelImmediate(const ModelDrawSettings& settings, bool compiling);
-    void drawModelVertexArrays(const ModelDrawSettings& settings);
-    void drawModelDisplayList(const ModelDrawSettings& settings);
-    void drawModelVBOs(const ModelDrawSettings& settings);
+    bool drawModelImmediate(const ModelDrawSettings& settings, bool compiling);
+    bool drawModelVertexArrays(const ModelDrawSettings& settings);
+    bool drawModelDisplayList(const ModelDrawSettings& settings);
+    bool drawModelVBOs(const ModelDrawSettings& settings);
 
     void createModelVBOs(const ModelDrawSettings& settings);
     void deleteModelVBOs();
@@ -100,10 +99,8 @@ class ModelGeometryCaches
     void release();
 
   private:
-    // Rebuild steps 1 to 3: record the memory figure, free the display list and the buffers.
-    void beginRebuild(const ModelDrawSettings& settings);
-    // Rebuild step 5.
-    void endRebuild();
+    // The start of every rebuild: free the display list and the buffers.
+    void beginRebuild();
 
     GroupDrawPlan planFor(int faceSize, const ModelDrawSettings& settings) const;
     // The primitive set-up shared by the array methods: GL_PATCH_VERTICES for patches.

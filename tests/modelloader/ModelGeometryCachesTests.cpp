@@ -76,11 +76,10 @@ void addLeftTriangles(ModelGeometryStore& store)
     append(triangles, {-1, -1, 0, 0, 1, 0, -1, 1, 0});
 }
 
-ModelDrawSettings settingsFor(VBOTestMode method, int32_t memory = 0)
+ModelDrawSettings settingsFor(VBOTestMode method)
 {
     ModelDrawSettings settings;
     settings.method = method;
-    settings.gpuMemoryMegabytes = memory;
     return settings;
 }
 
@@ -191,27 +190,25 @@ TEST(DrawNeedsRebuildTest, RulesOfEachMethod)
 TEST_F(ModelGeometryCachesTest, FirstDisplayListDrawCompilesTheList)
 {
     addLeftTriangles(store);
-    caches.drawModel(settingsFor(USE_DISPLAY_LISTS, 77));
+    EXPECT_TRUE(caches.drawModel(settingsFor(USE_DISPLAY_LISTS)));
     EXPECT_TRUE(glIsList(caches.modelDisplayList));
     EXPECT_FALSE(caches.cachesNeedRebuild);
-    EXPECT_EQ(0, caches.framesSinceRebuild);
-    EXPECT_EQ(77, caches.memoryAtLastRebuild);
     EXPECT_TRUE(caches.vertexBuffersByFaceSize.empty());
+    EXPECT_FALSE(caches.drawModel(settingsFor(USE_DISPLAY_LISTS))) << "the second frame only calls the list";
 }
 
 TEST_F(ModelGeometryCachesTest, SwitchFromDisplayListToBuffersFreesTheList)
 {
     addLeftTriangles(store);
     store.normalsByFaceSize[3].assign(3 * 6, 0.5f);
-    caches.drawModel(settingsFor(USE_DISPLAY_LISTS, 10));
+    caches.drawModel(settingsFor(USE_DISPLAY_LISTS));
     const GLuint listName = caches.modelDisplayList;
     ASSERT_TRUE(glIsList(listName));
 
     caches.cachesNeedRebuild = true; // what leaving the display-list method asks for
-    caches.drawModel(settingsFor(USE_VBOS, 42));
+    EXPECT_TRUE(caches.drawModel(settingsFor(USE_VBOS)));
     EXPECT_FALSE(glIsList(listName));
     EXPECT_EQ(listName, caches.modelDisplayList) << "the name is kept for the next compile";
-    EXPECT_EQ(42, caches.memoryAtLastRebuild);
     ASSERT_EQ(1u, caches.vertexBuffersByFaceSize.size());
     EXPECT_TRUE(glIsBuffer(caches.vertexBuffersByFaceSize.at(3)));
     ASSERT_EQ(1u, caches.normalBuffersByFaceSize.size());
@@ -229,13 +226,11 @@ TEST_F(ModelGeometryCachesTest, BuffersAreBuiltByTheFirstBufferDrawEvenWithoutAR
 {
     addLeftTriangles(store);
     caches.cachesNeedRebuild = false;
-    caches.drawModel(settingsFor(USE_NO_CACHING_METHOD_1));
+    EXPECT_FALSE(caches.drawModel(settingsFor(USE_NO_CACHING_METHOD_1)));
     EXPECT_TRUE(caches.vertexBuffersByFaceSize.empty());
-    caches.drawModel(settingsFor(USE_VBOS, 5));
+    EXPECT_TRUE(caches.drawModel(settingsFor(USE_VBOS)));
     ASSERT_EQ(1u, caches.vertexBuffersByFaceSize.size());
     EXPECT_TRUE(glIsBuffer(caches.vertexBuffersByFaceSize.at(3)));
-    EXPECT_EQ(5, caches.memoryAtLastRebuild);
-    EXPECT_EQ(0, caches.framesSinceRebuild);
 }
 
 TEST_F(ModelGeometryCachesTest, BuffersSurviveOtherMethodsUntilTheNextRebuild)
@@ -243,11 +238,9 @@ TEST_F(ModelGeometryCachesTest, BuffersSurviveOtherMethodsUntilTheNextRebuild)
     addLeftTriangles(store);
     caches.drawModel(settingsFor(USE_VBOS));
     const GLuint buffer = caches.vertexBuffersByFaceSize.at(3);
-    caches.framesSinceRebuild = 9;
-    caches.drawModel(settingsFor(USE_VERTEX_ARRAYS));
-    caches.drawModel(settingsFor(USE_NO_CACHING_METHOD_2));
-    caches.drawModel(settingsFor(USE_VBOS));
-    EXPECT_EQ(9, caches.framesSinceRebuild) << "no rebuild without a request";
+    EXPECT_FALSE(caches.drawModel(settingsFor(USE_VERTEX_ARRAYS)));
+    EXPECT_FALSE(caches.drawModel(settingsFor(USE_NO_CACHING_METHOD_2)));
+    EXPECT_FALSE(caches.drawModel(settingsFor(USE_VBOS))) << "no rebuild without a request";
     EXPECT_EQ(buffer, caches.vertexBuffersByFaceSize.at(3));
     EXPECT_TRUE(glIsBuffer(buffer));
 
