@@ -26,6 +26,8 @@ struct SceneKeyResult
     bool rebuildCaches = false;
     // 'r': the test sets its five camera fields to 0.
     bool resetCamera = false;
+    // Escape: the test leaves the main loop (glutLeaveMainLoop) after the log line.
+    bool leaveMainLoop = false;
 };
 
 // The stepped settings, in single precision.

@@ -1,0 +1,282 @@
+#include "framework/ScenePasses.h"
+
+#include <cmath>
+#include <iostream>
+
+namespace
+{
+const GLenum lightingStates[] = {GL_LIGHTING, GL_NORMALIZE,      GL_LIGHT0,
+                                 GL_LIGHT1,   GL_COLOR_MATERIAL, GL_VERTEX_PROGRAM_TWO_SIDE};
+
+const float lightAmbient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+const float lightDiffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+const float lightSpecular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+const float globalAmbient[4] = {0.4f, 0.4f, 0.4f, 1.0f};
+const float shinySpecular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+const float dullSpecular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+
+// pi/4 in single precision.
+const float quarterPi = 0.7853982f;
+
+float lightW(int32_t usePositionalLights)
+{
+    return usePositionalLights != 0 ? 1.0f : 0.0f;
+}
+
+void setShadeModel(const ShadedSceneSettings& settings)
+{
+    glShadeModel(settings.useGouraudShading != 0 ? GL_SMOOTH : GL_FLAT);
+}
+
+// Specular highlights only for coloured objects.
+void setMaterial(const ShadedSceneSettings& settings, GLenum faces)
+{
+    const bool shiny = settings.useColoredObjects != 0;
+    glMaterialfv(faces, GL_SPECULAR, shiny ? shinySpecular : dullSpecular);
+    glMaterialf(faces, GL_SHININESS, shiny ? 25.0f : 0.0f);
+}
+
+void setLight(GLenum light, const float position[4])
+{
+    glLightfv(light, GL_AMBIENT, lightAmbient);
+    glLightfv(light, GL_DIFFUSE, lightDiffuse);
+    glLightfv(light, GL_SPECULAR, lightSpecular);
+    glLightfv(light, GL_POSITION, position);
+    glLightf(light, GL_CONSTANT_ATTENUATION, 1.0f);
+    glLightf(light, GL_LINEAR_ATTENUATION, 0.5f);
+    glLightf(light, GL_QUADRATIC_ATTENUATION, 0.25f);
+}
+} // namespace
+
+SceneCapabilities detectSceneCapabilities(const OpenGLDriverInfo& driverInfo)
+{
+    SceneCapabilities capabilities;
+    capabilities.tessellation = driverInfo.supportsGLSL420 && GLEW_ARB_tessellation_shader;
+    capabilities.geometryShader = driverInfo.supportsGLSL330 && GLEW_ARB_geometry_shader4;
+    capabilities.frameBufferObject = GLEW_EXT_framebuffer_object;
+    capabilities.depthStencil = GLEW_EXT_packed_depth_stencil;
+    capabilities.amdati = driverInfo.isAMDATI;
+    capabilities.nvidia = driverInfo.isNvidia;
+    return capabilities;
+}
+
+SceneView sceneViewOf(const TestInterface& test)
+{
+    SceneView view;
+    view.screenWidth = test.screenWidth;
+    view.screenHeight = test.screenHeight;
+    view.useVSynch = test.useVSynch;
+    view.autoRotate = test.autoRotate;
+    view.blackOrWhiteBackground = test.blackOrWhiteBackground;
+    view.wireframe = test.wireframe;
+    view.showUIInformation = test.showUIInformation;
+    view.useMotionBlurForScene = test.useMotionBlurForScene;
+    view.motionBlurSize = test.motionBlurSize;
+    view.resetAccumulationBuffer = test.resetAccumulationBuffer;
+    return view;
+}
+
+void storeSceneView(TestInterface& test, const SceneView& view)
+{
+    test.useVSynch = view.useVSynch;
+    test.autoRotate = view.autoRotate;
+    test.blackOrWhiteBackground = view.blackOrWhiteBackground;
+    test.wireframe = view.wireframe;
+    test.showUIInformation = view.showUIInformation;
+    test.useMotionBlurForScene = view.useMotionBlurForScene;
+    test.motionBlurSize = view.motionBlurSize;
+    test.resetAccumulationBuffer = view.resetAccumulationBuffer;
+}
+
+float advanceLightAngle(float angle)
+{
+    const float step = quarterPi / 75.0f;
+    return angle + step;
+}
+
+SceneLightPositions sceneLightPositions(float sinAngle, float cosAngle, bool positionalLights)
+{
+    const float s = std::sin(sinAngle);
+    const float q = std::cos(cosAngle);
+    const float w = positionalLights ? 1.0f : 0.0f;
+    return {{s + 2.0f, q + 2.0f, s - 2.0f, w}, {q - 2.0f, s - 2.0f, q + 2.0f, w}};
+}
+
+void setSceneLightingStates(bool enable)
+{
+    for (GLenum state : lightingStates)
+    {
+        if (enable)
+            glEnable(state);
+        else
+            glDisable(state);
+    }
+}
+
+void initSceneLighting(const ShadedSceneSettings& settings)
+{
+    setShadeModel(settings);
+
+    const float w = lightW(settings.usePositionalLights);
+    const float light0Position[4] = {2.0f, 2.0f, -2.0f, w};
+    const float light1Position[4] = {-2.0f, -2.0f, 2.0f, w};
+    setLight(GL_LIGHT0, light0Position);
+    setLight(GL_LIGHT1, light1Position);
+
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, globalAmbient);
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+
+    setSceneLightingStates(true);
+
+    if (settings.useColoredObjects != 0)
+        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    setMaterial(settings, GL_FRONT);
+}
+
+void updateSceneLighting(const ShadedSceneSettings& settings, float sinAngle, float cosAngle)
+{
+    setShadeModel(settings);
+    setMaterial(settings, GL_FRONT_AND_BACK);
+    const SceneLightPositions positions =
+        sceneLightPositions(sinAngle, cosAngle, settings.usePositionalLights != 0);
+    glLightfv(GL_LIGHT0, GL_POSITION, positions.light0);
+    glLightfv(GL_LIGHT1, GL_POSITION, positions.light1);
+}
+
+void applySceneFog(bool useFog, const float fogColour[4])
+{
+    if (useFog)
+    {
+        glFogfv(GL_FOG_COLOR, fogColour);
+        glEnable(GL_FOG);
+    }
+    else
+        glDisable(GL_FOG);
+}
+
+void beginPassTexturing(GLint textureEnvMode, GLuint texture, bool sphereMapGeneration)
+{
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, textureEnvMode);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (sphereMapGeneration)
+    {
+        glEnable(GL_TEXTURE_GEN_S);
+        glEnable(GL_TEXTURE_GEN_T);
+    }
+    glEnable(GL_TEXTURE_2D);
+}
+
+void endPassTexturing(bool sphereMapGeneration)
+{
+    if (sphereMapGeneration)
+    {
+        glDisable(GL_TEXTURE_GEN_S);
+        glDisable(GL_TEXTURE_GEN_T);
+    }
+    glDisable(GL_TEXTURE_2D);
+}
+
+void drawWithStencilOutline(const ShadedSceneSettings& settings, const SceneCapabilities& capabilities,
+                            const float outlineColour[4],
+                            const std::function<void(bool outlinePass)>& drawPass)
+{
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 1, 1);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    drawPass(false);
+
+    glStencilFunc(GL_NOTEQUAL, 1, 1);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+
+    if (!capabilities.amdati)
+        setSceneLightingStates(false);
+
+    glColor4fv(outlineColour);
+    glLineWidth(settings.useHighQualityOutline != 0 ? 10.0f : 5.0f);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    drawPass(true);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glLineWidth(1.0f);
+
+    if (!capabilities.amdati)
+        setSceneLightingStates(true);
+    glDisable(GL_STENCIL_TEST);
+}
+
+void beginHighQualityOutline(const FrameBufferObject& target, bool multiSample, bool nvidia)
+{
+    disableQualityRendering(multiSample, nvidia);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target.frameBuffer);
+    glPushAttrib(GL_VIEWPORT_BIT);
+    glViewport(0, 0, target.width, target.height);
+}
+
+void endHighQualityOutline(TestInterface& test, const FrameBufferObject& target, bool multiSample,
+                           bool nvidia)
+{
+    glPopAttrib();
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    enableQualityRendering(multiSample, nvidia);
+    test.drawFullScreenTexturedQuad(target.colourTexture);
+}
+
+void resizeDepthStencilFBO(FrameBufferObject& target, int screenWidth, int screenHeight)
+{
+    std::cout << "Depth Stencil FBO Render-to-texture ratioFactor:\t  " << 1 << std::endl;
+    std::cout << "Depth Stencil FBO Render-to-texture multiplicationFactor: " << 2 << std::endl;
+    target.destroy();
+    target.create(2 * screenWidth, 2 * screenHeight);
+}
+
+void accumulateMotionBlur(TestInterface& test, bool amdati)
+{
+    if (amdati || !test.useMotionBlurForScene)
+        return;
+    if (test.resetAccumulationBuffer)
+    {
+        const float grey = test.blackOrWhiteBackground ? 1.0f : 0.0f;
+        glClearAccum(grey, grey, grey, 1.0f);
+        glClear(GL_ACCUM_BUFFER_BIT);
+        glAccum(GL_LOAD, 1.0f);
+        test.resetAccumulationBuffer = false;
+    }
+    glAccum(GL_MULT, test.motionBlurSize);
+    glAccum(GL_ACCUM, 1.0f - test.motionBlurSize);
+    glAccum(GL_RETURN, 1.0f);
+}
+
+void reloadAccumulationBuffer(const TestInterface& test, bool amdati)
+{
+    if (amdati)
+        return;
+    const float grey = test.blackOrWhiteBackground ? 1.0f : 0.0f;
+    glClearAccum(grey, grey, grey, 1.0f);
+    glClear(GL_ACCUM_BUFFER_BIT);
+    glAccum(GL_LOAD, 1.0f);
+}
+
+void setSceneLightingUniforms(Tessaloom::OpenGLShaderSurfaceLightingModels* program,
+                              const SurfaceLightingValues& values)
+{
+    if (program == nullptr)
+        return;
+    program->setUniforms(values.lightingModel, values.useOrenNayarDiffuseModel, values.sceneScaleFactor,
+                         values.shrinkTriangles, values.normals, values.texturing, values.sphericalMapping,
+                         values.environmentMapping, values.enforceColor, values.blackOrWhite, values.fog,
+                         values.opacity, values.timer);
+}
+
+void setSceneLightingLODUniforms(Tessaloom::OpenGLShaderSurfaceLightingLODModels* program,
+                                 const TessellationLODValues& lod, const SurfaceLightingValues& values)
+{
+    if (program == nullptr)
+        return;
+    program->setUniforms(lod.lodModel, lod.tessellationAlpha, lod.tessellationLevel,
+                         lod.useAdaptiveTessellation, lod.useTrianglePositionAdaptiveTessellationMetric,
+                         lod.useLightAdaptiveTessellationMetric, lod.useContourAdaptiveTessellationMetric,
+                         values.lightingModel, values.useOrenNayarDiffuseModel, values.sceneScaleFactor,
+                         values.shrinkTriangles, values.normals, values.texturing, values.sphericalMapping,
+                         values.environmentMapping, values.enforceColor, values.blackOrWhite, values.fog,
+                         values.opacity, values.timer);
+}

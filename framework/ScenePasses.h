@@ -1,0 +1,116 @@
+#pragma once
+// The GL passes that the two shaded scenes (tests 2 and 3) share: the two
+// moving lights, fog, the texture of a pass, the stencil outline and its
+// high-quality form through a double-size framebuffer object, accumulation-
+// buffer motion blur, and sending the lighting values to the programs.
+//
+// Each function is a short sequence of fixed-function calls in the order the
+// scenes need them; the decisions and values come from the plain data of
+// ShadedSceneSettings and SceneUniformValues. All need the window's GL context
+// on the calling thread.
+//
+// The six lighting states are GL_LIGHTING, GL_NORMALIZE, GL_LIGHT0, GL_LIGHT1,
+// GL_COLOR_MATERIAL and GL_VERTEX_PROGRAM_TWO_SIDE.
+
+#include "framework/SceneUniformValues.h"
+#include "framework/ShadedSceneSettings.h"
+#include "framework/TestInterface.h"
+#include "gl/FrameBufferObject.h"
+#include "gl/OpenGLDriverInfo.h"
+#include "shaders/OpenGLShaderSurfaceLightingLODModels.h"
+#include "shaders/OpenGLShaderSurfaceLightingModels.h"
+
+#include <GL/glew.h>
+
+#include <functional>
+
+// ---- Plain data ----
+
+// The driver's answers for the scenes: GLSL levels and vendor from driverInfo,
+// extensions from GLEW.
+SceneCapabilities detectSceneCapabilities(const OpenGLDriverInfo& driverInfo);
+
+// The TestInterface values of SceneView, and back (the window size is not
+// written back: only changeSize sets it).
+SceneView sceneViewOf(const TestInterface& test);
+void storeSceneView(TestInterface& test, const SceneView& view);
+
+// The lights advance by (pi/4 as a float) / 75 radians a frame, in single
+// precision: one turn in 600 frames.
+float advanceLightAngle(float angle);
+
+// Positions of the two lights for the angles: light 0 at (s + 2, q + 2, s - 2, w),
+// light 1 at (q - 2, s - 2, q + 2, w), s = sin(sinAngle), q = cos(cosAngle) in
+// single precision, w = 1 for positional lights, else 0.
+struct SceneLightPositions
+{
+    float light0[4];
+    float light1[4];
+};
+SceneLightPositions sceneLightPositions(float sinAngle, float cosAngle, bool positionalLights);
+
+// ---- GL ----
+
+// Enables or disables the six lighting states.
+void setSceneLightingStates(bool enable);
+
+// Once, at construction: shade model, the two lights' colours, attenuation and
+// starting positions, the light model, the six lighting states and the
+// material of the front faces.
+void initSceneLighting(const ShadedSceneSettings& settings);
+
+// Every scene pass, before the camera transform (so the lights do not turn
+// with the camera): shade model, material of both faces, and the light
+// positions for the angles, already advanced by the caller.
+void updateSceneLighting(const ShadedSceneSettings& settings, float sinAngle, float cosAngle);
+
+// Exponential fog in the given colour (the background's), or no fog.
+void applySceneFog(bool useFog, const float fogColour[4]);
+
+// Texture of a pass on unit 0: environment mode, the texture, sphere-map
+// generation of S and T when asked, and 2D texturing on. endPassTexturing
+// switches generation (when it was asked) and 2D texturing off again.
+void beginPassTexturing(GLint textureEnvMode, GLuint texture, bool sphereMapGeneration);
+void endPassTexturing(bool sphereMapGeneration);
+
+// The stencil outline. drawPass(outlinePass) draws the scene once:
+//   1. stencil test on, every covered pixel gets 1, drawPass(false);
+//   2. only pixels without 1 pass from now on;
+//   3. unless ATI/AMD, the lighting states off;
+//   4. the outline colour, lines 10 pixels wide (high-quality outline) or 5,
+//      polygons as lines, drawPass(true), polygons filled and lines 1 wide again;
+//   5. unless ATI/AMD, the lighting states on; the stencil test off.
+// The wide edges survive only outside the silhouettes.
+void drawWithStencilOutline(const ShadedSceneSettings& settings, const SceneCapabilities& capabilities,
+                            const float outlineColour[4],
+                            const std::function<void(bool outlinePass)>& drawPass);
+
+// The high-quality outline draws the scene into the double-size target:
+// quality rendering off, the target bound, the viewport saved and set to the
+// target's size. endHighQualityOutline restores the viewport, binds the window
+// again, switches quality rendering back on and shows the target's colour
+// texture over the whole window.
+void beginHighQualityOutline(const FrameBufferObject& target, bool multiSample, bool nvidia);
+void endHighQualityOutline(TestInterface& test, const FrameBufferObject& target, bool multiSample,
+                           bool nvidia);
+
+// At every resize: prints the two factor lines and recreates the target's GL
+// objects at twice the window size.
+void resizeDepthStencilFBO(FrameBufferObject& target, int screenWidth, int screenHeight);
+
+// The motion blur of a frame, after the HUD and the frame rate, unless the
+// driver is ATI/AMD or motion blur is off: reloads the accumulation buffer from
+// the frame when the test asks for it (clearing its request), then blends the
+// frame in with weight 1 - motionBlurSize and returns the blend.
+void accumulateMotionBlur(TestInterface& test, bool amdati);
+
+// At every resize, unless the driver is ATI/AMD: the accumulation buffer
+// cleared to the background's grey level and loaded from the frame.
+void reloadAccumulationBuffer(const TestInterface& test, bool amdati);
+
+// Makes the program current and sends the values (setUniforms). A null
+// program is skipped.
+void setSceneLightingUniforms(Tessaloom::OpenGLShaderSurfaceLightingModels* program,
+                              const SurfaceLightingValues& values);
+void setSceneLightingLODUniforms(Tessaloom::OpenGLShaderSurfaceLightingLODModels* program,
+                                 const TessellationLODValues& lod, const SurfaceLightingValues& values);
