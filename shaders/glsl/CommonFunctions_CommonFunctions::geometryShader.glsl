@@ -1,0 +1,74 @@
+// Geometry effects shared by the surface lighting programs (with and without
+// tessellation). Each incoming triangle is emitted again, shrunk towards its
+// centre when "shrinkTriangles" is 1; with normal geometry compiled in and
+// "normals" at 1, a thin needle along each vertex normal follows it. The
+// program's geometry main function supplies emitGeometryVertex() and
+// endGeometryStrip(), which write its own output variables.
+//
+// Everything works in eye space. Lengths are given in scene units and turned into
+// eye-space lengths by "sceneScaleFactor", the scale the host applies to the
+// scene. "timer" lets the shrunk triangles and the needles breathe slowly.
+
+uniform bool shrinkTriangles;
+uniform bool normals;
+uniform float sceneScaleFactor;
+uniform float timer;
+uniform bool blackOrWhite;
+
+// Triangles keep this share of their size when shrunk, give or take the breathing.
+const float SHRINK_FACTOR = 0.8;
+const float SHRINK_BREATHING = 0.06;
+// Length of a normal needle in scene units, and its width at the base relative
+// to its length.
+const float NORMAL_LENGTH = 0.1;
+const float NORMAL_WIDTH = 0.08;
+
+void emitGeometryVertex(vec3 eyePosition, vec3 normal, vec4 color, vec2 texCoord, bool normalGeometry);
+void endGeometryStrip();
+
+// The colour of the needles: black on a white background, white on a black one.
+vec4 normalGeometryColor()
+{
+    return blackOrWhite ? vec4(0.0, 0.0, 0.0, 1.0) : vec4(1.0);
+}
+
+// A needle from position along normal: a thin triangle whose base lies across
+// the line of sight, so it is seen from its broad side.
+void emitNormalNeedle(vec3 position, vec3 normal, float len, vec2 texCoord)
+{
+    vec3 direction = length(normal) > 1.0e-6 ? normalize(normal) : vec3(0.0, 0.0, 1.0);
+    vec3 toEye = length(position) > 1.0e-6 ? normalize(-position) : vec3(0.0, 0.0, 1.0);
+    vec3 side = cross(direction, toEye);
+    if (length(side) < 1.0e-4)
+        side = cross(direction, abs(direction.x) < 0.9 ? vec3(1.0, 0.0, 0.0) : vec3(0.0, 1.0, 0.0));
+    side = normalize(side) * (0.5 * NORMAL_WIDTH * len);
+
+    vec4 color = normalGeometryColor();
+    emitGeometryVertex(position - side, direction, color, texCoord, true);
+    emitGeometryVertex(position + side, direction, color, texCoord, true);
+    emitGeometryVertex(position + direction * len, direction, color, texCoord, true);
+    endGeometryStrip();
+}
+
+void emitSurfaceTriangle(vec3 positions[3], vec3 vertexNormals[3], vec4 colors[3], vec2 texCoords[3])
+{
+    vec3 centre = (positions[0] + positions[1] + positions[2]) / 3.0;
+    float scale = shrinkTriangles ? SHRINK_FACTOR + SHRINK_BREATHING * sin(2.0 * timer) : 1.0;
+
+    vec3 corners[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        corners[i] = centre + (positions[i] - centre) * scale;
+        emitGeometryVertex(corners[i], vertexNormals[i], colors[i], texCoords[i], false);
+    }
+    endGeometryStrip();
+
+#if APPLY_NORMALS_GEOMETRY_CONDITION
+    if (normals)
+    {
+        float len = NORMAL_LENGTH * sceneScaleFactor * (1.0 + 0.15 * sin(3.0 * timer));
+        for (int i = 0; i < 3; ++i)
+            emitNormalNeedle(corners[i], vertexNormals[i], len, texCoords[i]);
+    }
+#endif
+}

@@ -1,0 +1,242 @@
+// Per-fragment shading of the surface lighting programs, with and without
+// tessellation: the five lighting models, the lights and material of the
+// fixed-function state, texturing, fog and the final colour. The fragment main
+// functions of the programs only gather their stage inputs and call
+// shadeSurfaceFragment().
+//
+// Lights: gl_LightSource[0 .. numberOfLights - 1], directional or positional with
+// their distance attenuation (and spot cones when USE_SPOT_LIGHTS is 1), plus the
+// global ambient of gl_LightModel. Material: the vertex colour is the ambient and
+// diffuse colour (as GL_COLOR_MATERIAL with GL_AMBIENT_AND_DIFFUSE tracks it);
+// emission, specular colour and shininess come from gl_FrontMaterial, or from
+// gl_BackMaterial on back faces, whose normal is turned towards the viewer (two
+// sided lighting).
+
+// Values of the "lightingModel" uniform.
+const int PHONG = 1;
+const int BLINN_PHONG = 2;
+const int GAUSSIAN = 3;
+const int TOON = 4;
+const int GOOCH = 5;
+
+// Values of the "texturingMode" uniform.
+const int MODULATE = 0;
+const int DECAL = 1;
+
+// Facet slope deviation of the Oren-Nayar surface, in radians (about 29 degrees).
+const float OREN_NAYAR_ROUGHNESS = 0.5;
+
+// Where the toon and Gooch models draw their ink edge: surfaces seen at more
+// than about 77 degrees from their normal.
+const float SILHOUETTE_COSINE = 0.22;
+
+uniform int numberOfLights;
+uniform int lightingModel;
+uniform bool useOrenNayarDiffuseModel;
+uniform bool texturing;
+uniform sampler2D texture; // texture unit 0
+uniform bool sphericalMapping;
+uniform int texturingMode;
+uniform bool environmentMapping;
+uniform bool enforceColor;
+uniform bool blackOrWhite;
+uniform bool fog;
+uniform bool gammaCorrection;
+uniform float opacity;
+
+float orenNayarDiffuse(vec3 normal, vec3 lightDirection, vec3 viewDirection, float roughness);
+vec2 sphereMapCoordinates(vec3 normal, vec3 eyeVector);
+vec3 applyFog(vec3 color, float distance);
+vec3 applyGammaCorrection(vec3 color);
+vec3 inkColor(bool whiteBackground);
+
+vec3 safeNormalize(vec3 v, vec3 fallback)
+{
+    float len = length(v);
+    return len > 1.0e-6 ? v / len : fallback;
+}
+
+// Direction from the surface point to light i, and the light's attenuation by
+// distance (and spot cone) as the fixed-function pipeline computes it.
+vec3 lightDirection(int i, vec3 position, out float attenuation)
+{
+    vec4 lightPosition = gl_LightSource[i].position;
+    attenuation = 1.0;
+    if (lightPosition.w == 0.0)
+        return safeNormalize(lightPosition.xyz, vec3(0.0, 0.0, 1.0));
+
+    vec3 toLight = lightPosition.xyz / lightPosition.w - position;
+    float distance = length(toLight);
+    vec3 direction = distance > 1.0e-6 ? toLight / distance : vec3(0.0, 0.0, 1.0);
+    float falloff = gl_LightSource[i].constantAttenuation + gl_LightSource[i].linearAttenuation * distance +
+                    gl_LightSource[i].quadraticAttenuation * distance * distance;
+    attenuation = 1.0 / max(falloff, 1.0e-6);
+#if USE_SPOT_LIGHTS
+    if (gl_LightSource[i].spotCutoff <= 90.0)
+    {
+        float spotCosine = dot(-direction, normalize(gl_LightSource[i].spotDirection));
+        attenuation *= spotCosine < gl_LightSource[i].spotCosCutoff
+                           ? 0.0
+                           : pow(max(spotCosine, 0.0), gl_LightSource[i].spotExponent);
+    }
+#endif
+    return direction;
+}
+
+// Phong: the mirror direction of the light against the view direction.
+float phongSpecular(vec3 normal, vec3 lightDirection, vec3 viewDirection, float shininess)
+{
+    vec3 reflected = reflect(-lightDirection, normal);
+    return pow(max(dot(reflected, viewDirection), 0.0), shininess);
+}
+
+// Blinn-Phong: the normal against the half vector, with the shininess exponent
+// as the fixed-function pipeline uses it (a wider highlight than Phong's).
+float blinnPhongSpecular(vec3 normal, vec3 lightDirection, vec3 viewDirection, float shininess)
+{
+    vec3 halfVector = safeNormalize(lightDirection + viewDirection, normal);
+    return pow(max(dot(normal, halfVector), 0.0), shininess);
+}
+
+// Gaussian: a Gaussian lobe over the angle between normal and half vector, whose
+// width (in radians) narrows with the shininess. Its highlight has a bright
+// core and a soft, quickly vanishing rim.
+float gaussianSpecular(vec3 normal, vec3 lightDirection, vec3 viewDirection, float shininess)
+{
+    vec3 halfVector = safeNormalize(lightDirection + viewDirection, normal);
+    float angle = acos(clamp(dot(normal, halfVector), -1.0, 1.0));
+    float x = angle * sqrt(shininess);
+    return exp(-x * x);
+}
+
+// Toon: the diffuse intensity falls into four flat bands; the steps between them
+// are anti-aliased over one pixel.
+float toonBands(float intensity)
+{
+    float w = max(fwidth(intensity), 1.0e-3);
+    return 0.15 + 0.35 * smoothstep(0.10 - w, 0.10 + w, intensity) + 0.30 * smoothstep(0.45 - w, 0.45 + w, intensity) +
+           0.20 * smoothstep(0.85 - w, 0.85 + w, intensity);
+}
+
+// Toon highlight: a hard-edged spot where the Blinn-Phong term passes one half.
+float toonSpecular(vec3 normal, vec3 lightDirection, vec3 viewDirection, float shininess)
+{
+    float highlight = blinnPhongSpecular(normal, lightDirection, viewDirection, shininess);
+    float w = max(fwidth(highlight), 1.0e-3);
+    return smoothstep(0.5 - w, 0.5 + w, highlight);
+}
+
+// Gooch: cool (blue) where the surface turns away from the key light, warm
+// (yellow) where it faces it, both tinted by the surface colour.
+vec3 goochColor(vec3 baseColor, float cosineToKeyLight)
+{
+    vec3 cool = vec3(0.0, 0.0, 0.55) + 0.25 * baseColor;
+    vec3 warm = vec3(0.3, 0.3, 0.0) + 0.5 * baseColor;
+    return mix(cool, warm, 0.5 * (1.0 + cosineToKeyLight));
+}
+
+// Coverage of the ink edge that the toon and Gooch models draw along silhouettes.
+float silhouetteEdge(vec3 normal, vec3 viewDirection)
+{
+    float facing = dot(normal, viewDirection);
+    float w = max(fwidth(facing), 1.0e-3);
+    return 1.0 - smoothstep(SILHOUETTE_COSINE - w, SILHOUETTE_COSINE + w, facing);
+}
+
+// The lit colour of a surface fragment by the selected lighting model.
+vec4 litSurfaceColor(vec3 interpolatedNormal, vec3 eyeVector, vec4 color, vec2 texCoord)
+{
+    vec3 viewDirection = safeNormalize(eyeVector, vec3(0.0, 0.0, 1.0));
+    vec3 normal = safeNormalize(interpolatedNormal, viewDirection);
+    if (!gl_FrontFacing)
+        normal = -normal;
+    vec3 position = -eyeVector;
+
+    vec4 emission = gl_FrontFacing ? gl_FrontMaterial.emission : gl_BackMaterial.emission;
+    vec4 specularColor = gl_FrontFacing ? gl_FrontMaterial.specular : gl_BackMaterial.specular;
+    // At least 1: pow(0, 0) is undefined, and a shininess of 0 comes with a black
+    // specular colour anyway.
+    float shininess = max(gl_FrontFacing ? gl_FrontMaterial.shininess : gl_BackMaterial.shininess, 1.0);
+
+    vec4 baseColor = color;
+    vec4 texel = vec4(1.0);
+    if (texturing)
+    {
+        vec2 coordinates = (sphericalMapping || environmentMapping) ? sphereMapCoordinates(normal, eyeVector) : texCoord;
+        texel = texture2D(texture, coordinates);
+        // Decal: the texture is laid over the surface colour by its alpha and lit
+        // with it.
+        if (texturingMode == DECAL)
+            baseColor.rgb = mix(baseColor.rgb, texel.rgb, texel.a);
+    }
+
+    vec3 ambientAndDiffuse = emission.rgb + gl_LightModel.ambient.rgb * baseColor.rgb;
+    vec3 specular = vec3(0.0);
+    int lights = min(numberOfLights, gl_MaxLights);
+    for (int i = 0; i < lights; ++i)
+    {
+        float attenuation;
+        vec3 toLight = lightDirection(i, position, attenuation);
+        float cosine = dot(normal, toLight);
+        // No highlight from a light behind the surface; fades in over a few degrees.
+        float lightFacing = clamp(cosine * 8.0, 0.0, 1.0);
+        float diffuse = useOrenNayarDiffuseModel ? orenNayarDiffuse(normal, toLight, viewDirection, OREN_NAYAR_ROUGHNESS)
+                                                 : max(cosine, 0.0);
+        float highlight;
+        if (lightingModel == BLINN_PHONG)
+            highlight = blinnPhongSpecular(normal, toLight, viewDirection, shininess);
+        else if (lightingModel == GAUSSIAN)
+            highlight = gaussianSpecular(normal, toLight, viewDirection, shininess);
+        else if (lightingModel == TOON)
+        {
+            diffuse = toonBands(diffuse);
+            highlight = toonSpecular(normal, toLight, viewDirection, shininess);
+        }
+        else if (lightingModel == GOOCH)
+            highlight = blinnPhongSpecular(normal, toLight, viewDirection, shininess);
+        else
+            highlight = phongSpecular(normal, toLight, viewDirection, shininess);
+
+        ambientAndDiffuse += attenuation * (gl_LightSource[i].ambient.rgb * baseColor.rgb +
+                                            gl_LightSource[i].diffuse.rgb * baseColor.rgb * diffuse);
+        specular += attenuation * lightFacing * highlight * gl_LightSource[i].specular.rgb * specularColor.rgb;
+    }
+
+    if (lightingModel == GOOCH)
+    {
+        // The first light is the key light of the warm-to-cool ramp; every light
+        // still adds its highlight.
+        vec3 keyLight = viewDirection;
+        if (lights > 0)
+        {
+            float unused;
+            keyLight = lightDirection(0, position, unused);
+        }
+        ambientAndDiffuse = emission.rgb + goochColor(baseColor.rgb, dot(normal, keyLight));
+    }
+
+    vec4 result = vec4(ambientAndDiffuse, baseColor.a);
+    if (texturing && texturingMode != DECAL)
+        result *= texel; // modulate
+    result.rgb += specular;
+
+    if (lightingModel == TOON || lightingModel == GOOCH)
+        result.rgb = mix(result.rgb, inkColor(blackOrWhite), silhouetteEdge(normal, viewDirection));
+
+    return clamp(result, 0.0, 1.0);
+}
+
+// The final colour of a fragment. With enforceColor, and for the normal
+// geometry of the geometry stage (unlitGeometry), the incoming colour is kept as
+// it is: no lighting, no texture. Fog, gamma correction and opacity apply to
+// every fragment.
+vec4 shadeSurfaceFragment(vec3 normal, vec3 eyeVector, vec4 color, vec2 texCoord, bool unlitGeometry)
+{
+    vec4 result = (enforceColor || unlitGeometry) ? color : litSurfaceColor(normal, eyeVector, color, texCoord);
+    if (fog)
+        result.rgb = applyFog(result.rgb, length(eyeVector));
+    if (gammaCorrection)
+        result.rgb = applyGammaCorrection(result.rgb);
+    result.a *= opacity;
+    return result;
+}
