@@ -26,6 +26,9 @@ class Tessaloom:
     """One running tessaloom process with its standard output read line by line."""
 
     def __init__(self, args, cwd=ROOT, env=None):
+        # Windows that exist before the start are not ours (an earlier run's
+        # window may still be closing).
+        self._windows_before = set(_tessaloom_windows())
         full_env = dict(os.environ)
         if env:
             full_env.update(env)
@@ -119,12 +122,7 @@ class Tessaloom:
     def find_window(self, timeout=DEFAULT_TIMEOUT):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            # FreeGLUT sets no _NET_WM_PID: find the window by its title. Each
-            # test run has a display of its own, so the title is unique there.
-            result = subprocess.run(
-                ["xdotool", "search", "--onlyvisible", "--name", "^Tessaloom Version"],
-                capture_output=True, text=True, timeout=timeout)
-            ids = result.stdout.split()
+            ids = [w for w in _tessaloom_windows() if w not in self._windows_before]
             if ids:
                 self.window = ids[0]
                 return self.window
@@ -189,16 +187,32 @@ class Tessaloom:
         # Collect the rest of the output.
         while self._pump(1.0) is True:
             pass
+        self._close_pipes()
         return self.proc.returncode
 
     def kill(self):
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+        self._close_pipes()
+
+    def _close_pipes(self):
+        for pipe in (self.proc.stdout, self.proc.stderr):
+            try:
+                pipe.close()
+            except Exception:
+                pass
 
     def output(self):
         self.drain()
         return list(self.lines)
+
+
+def _tessaloom_windows():
+    """Visible windows whose title is the program's (FreeGLUT sets no _NET_WM_PID)."""
+    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tessaloom Version"],
+                            capture_output=True, text=True, timeout=30)
+    return result.stdout.split()
 
 
 def send_wm_delete(window_id):

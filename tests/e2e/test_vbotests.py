@@ -1,0 +1,160 @@
+"""Test 1 (VBO Tests) end to end: the real binary, real X key events, real pixels."""
+
+import os
+import subprocess
+import tempfile
+import unittest
+
+from tessaloom_e2e import BINARY, ROOT, Tessaloom, image_difference, pixel, run_to_end
+
+USAGE = (
+    "\nUsage: %s\n"
+    "[-h][-f][-test #][-texture #][-model #][-useModelLoaderDescriptor]\n"
+    + "-" * 66 + "\n"
+    "   -h                             this text\n"
+    "   -f                             full screen mode\n"
+    "   -disableMultiSample            disable MultiSample (FSAA) mode (for Intel)\n"
+    "   -test #                        start with test  #\n"
+    "   -texture #                     use texture file #\n"
+    "   -model #                       use model file   #\n"
+    "   -useModelLoaderDescriptor      use model loader descriptor file\n"
+)
+
+
+class CommandLineEndToEnd(unittest.TestCase):
+    def test_usage_goes_to_stderr_with_status_255_and_no_window(self):
+        for args in (["-h"], ["-test", "2", "-h"], ["-test"], ["-f", "-texture"], ["-model"], ["-texture", "-h"]):
+            result = subprocess.run([BINARY] + args, cwd=ROOT, capture_output=True, text=True, timeout=30,
+                                    env=dict(os.environ, DISPLAY=":9999"))
+            self.assertEqual(255, result.returncode, args)
+            self.assertEqual(USAGE % BINARY, result.stderr, args)
+            self.assertEqual("", result.stdout, args)
+
+    def test_help_lists_the_scripting_options(self):
+        result = subprocess.run([BINARY, "--help"], cwd=ROOT, capture_output=True, text=True, timeout=30)
+        self.assertEqual(0, result.returncode)
+        self.assertTrue(result.stdout.startswith(USAGE % BINARY))
+        self.assertIn("-frames #", result.stdout)
+        self.assertIn("-screenshot #", result.stdout)
+
+    def test_frames_and_screenshot(self):
+        with tempfile.TemporaryDirectory() as folder:
+            shot = os.path.join(folder, "cube.png")
+            status, lines, _ = run_to_end("-test", "1", "-frames", "5", "-screenshot", shot)
+            self.assertEqual(0, status)
+            # Option summary, then the driver report.
+            self.assertEqual(["", "Starting now with options:", "fullscreen:\t\t\tno", "currentTest:\t\t\t1", "",
+                              "", "OpenGL Driver Info"], lines[:7])
+            self.assertIn("Current framerate: 60.0 FPS", lines)
+            self.assertIn("Screenshot saved to: " + shot, lines)
+            self.assertNotIn("\nEscape pressed", "\n".join(lines))
+            self.assertEqual(["", "Now exiting the Glimmerbench Tests.", ""], lines[-3:])
+            # White background at the corner, the cube's colours in the middle.
+            self.assertEqual((255, 255, 255), pixel(shot, 300, 432))
+            centre = pixel(shot, 768, 432)
+            self.assertNotEqual((255, 255, 255), centre)
+            self.assertGreater(max(centre) - min(centre), 60)
+
+    def test_unwritable_screenshot_is_one_error_line_and_status_0(self):
+        target = "/nonexistent-folder/shot.png"
+        status, lines, _ = run_to_end("-test", "1", "-frames", "2", "-screenshot", target)
+        self.assertEqual(0, status)
+        errors = [l for l in lines if l.startswith("Screenshot could not be saved to '%s'" % target)]
+        self.assertEqual(1, len(errors))
+        self.assertEqual("Now exiting the Glimmerbench Tests.", lines[-2])
+
+    def test_other_test_numbers_start_test_1(self):
+        for value in ("9", "0", "abc"):
+            status, lines, _ = run_to_end("-test", value, "-frames", "1")
+            self.assertEqual(0, status)
+            self.assertIn("currentTest:\t\t\t1", lines)
+
+
+class VBOTestsEndToEnd(unittest.TestCase):
+    def setUp(self):
+        self.app = Tessaloom.start("-test", "1")
+
+    def tearDown(self):
+        self.app.kill()
+
+    def test_window_title_and_size(self):
+        name = subprocess.run(["xdotool", "getwindowname", self.app.window], capture_output=True, text=True).stdout
+        self.assertEqual("Tessaloom Version 7.0.0.0: VBO Tests\n", name)
+        geometry = subprocess.run(["xdotool", "getwindowgeometry", self.app.window], capture_output=True,
+                                  text=True).stdout
+        self.assertIn("Geometry: 1536x864", geometry)
+        self.assertIn("New screenWidth: 1536", self.app.output())
+        self.assertIn("New screenHeight: 864", self.app.output())
+
+    def test_every_key_logs_its_line(self):
+        cases = [
+            ("v", ["Toggle VSynch: off"]),
+            ("V", ["Toggle VSynch: on"]),
+            ("a", ["Toggle AutoRotate: true"]),
+            ("a", ["Toggle AutoRotate: false"]),
+            ("r", ["Camera reset."]),
+            ("b", ["Toggle BlackOrWhiteBackground: off"]),
+            ("b", ["Toggle BlackOrWhiteBackground: on"]),
+            ("w", ["Toggle Wireframe: on"]),
+            ("W", ["Toggle Wireframe: off"]),
+            ("u", ["Toggle UI Information: off"]),
+            ("u", ["Toggle UI Information: on"]),
+            ("F2", ["currentVBOTest: DRAW_ELEMENTS"]),
+            ("F3", ["currentVBOTest: DRAW_RANGE_ELEMENTS"]),
+            ("F1", ["currentVBOTest: DRAW_ARRAYS"]),
+            ("F4", []),
+            ("x", []),
+        ]
+        for key, expected in cases:
+            self.assertEqual(expected, self.app.key_and_collect(key), key)
+
+        self.app.key("Escape", expect="Now exiting the Glimmerbench Tests.")
+        self.assertEqual(0, self.app.wait())
+        out = "\n".join(self.app.output())
+        self.assertTrue(out.endswith("\n\nEscape pressed, now exiting Test: VBO Tests.\n\n\n"
+                                     "Now exiting the Glimmerbench Tests.\n"), out[-200:])
+
+    def test_closing_the_window_tears_down_like_escape(self):
+        self.app.close_window()
+        self.assertEqual(0, self.app.wait())
+        lines = self.app.output()
+        self.assertEqual(["", "Now exiting the Glimmerbench Tests.", ""], lines[-3:])
+        self.assertNotIn("Escape pressed, now exiting Test: VBO Tests.", lines)
+
+    def test_draw_calls_give_the_expected_pictures(self):
+        self.app.key_and_collect("u")  # no HUD: only the cube and the frame rate differ
+        arrays = self.app.screenshot()
+        self.app.key_and_collect("F2")
+        elements = self.app.screenshot()
+        self.app.key_and_collect("F3")
+        range_elements = self.app.screenshot()
+        try:
+            # The same cube from quads and from triangles.
+            self.assertLess(image_difference(arrays, elements), 0.01)
+            # Only the top and bottom faces, seen edge-on from the front: the front face is gone.
+            self.assertGreater(image_difference(arrays, range_elements), 0.05)
+            self.assertEqual((255, 255, 255), pixel(range_elements, 768, 432))
+            self.assertNotEqual((255, 255, 255), pixel(arrays, 768, 432))
+        finally:
+            for path in (arrays, elements, range_elements):
+                os.unlink(path)
+
+    def test_background_and_wireframe_change_the_picture(self):
+        white = self.app.screenshot()
+        self.app.key_and_collect("b")
+        black = self.app.screenshot()
+        self.app.key_and_collect("w")
+        wire = self.app.screenshot()
+        try:
+            self.assertEqual((255, 255, 255), pixel(white, 300, 432))
+            self.assertEqual((0, 0, 0), pixel(black, 300, 432))
+            # Wireframe: the centre of the front face is empty background.
+            self.assertEqual((0, 0, 0), pixel(wire, 768, 432))
+            self.assertNotEqual((0, 0, 0), pixel(black, 768, 432))
+        finally:
+            for path in (white, black, wire):
+                os.unlink(path)
+
+
+if __name__ == "__main__":
+    unittest.main()
