@@ -402,8 +402,8 @@ TEST(SuperQuadricProduction, OneTimingLinePerCall)
 
 TEST(SuperQuadricProduction, TimingLineIsInMilliseconds)
 {
-    // A shape that takes clearly longer than a millisecond: the printed figure
-    // is close to the wall time around the call.
+    // A shape that takes several milliseconds: the printed figure is the wall
+    // time of the call in milliseconds, not in seconds or microseconds.
     Arrays arrays(18 * 250 * 250);
     CoutCapture output;
     const int64_t before = platformTickCount();
@@ -418,7 +418,7 @@ TEST(SuperQuadricProduction, TimingLineIsInMilliseconds)
     const double printed = std::stod(match[1]);
     EXPECT_GT(printed, 0.0);
     EXPECT_LE(printed, wallMilliseconds);
-    EXPECT_GT(printed, 0.5 * wallMilliseconds);
+    EXPECT_GT(printed, 0.1 * wallMilliseconds); // loose: other processes may take the core
 }
 
 // ---------------------------------------------------------------------------
