@@ -25,14 +25,54 @@ std::vector<std::string> splitSourceLines(const std::string& source)
     return lines;
 }
 
+namespace
+{
+// One deflate state reused for many lines: setting one up costs far more than
+// compressing a short source line.
+class LineCompressor
+{
+  public:
+    LineCompressor() { ready = deflateInit(&stream, Z_BEST_COMPRESSION) == Z_OK; }
+    ~LineCompressor()
+    {
+        if (ready)
+            deflateEnd(&stream);
+    }
+    LineCompressor(const LineCompressor&) = delete;
+    LineCompressor& operator=(const LineCompressor&) = delete;
+
+    std::string compress(const std::string& bytes)
+    {
+        if (!ready || deflateReset(&stream) != Z_OK)
+            return std::string();
+        std::string compressed(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+        stream.avail_in = static_cast<uInt>(bytes.size());
+        stream.next_out = reinterpret_cast<Bytef*>(&compressed[0]);
+        stream.avail_out = static_cast<uInt>(compressed.size());
+        if (deflate(&stream, Z_FINISH) != Z_STREAM_END)
+            return std::string();
+        compressed.resize(stream.total_out);
+        return compressed;
+    }
+
+  private:
+    z_stream stream{};
+    bool ready = false;
+};
+
+std::string packLine(LineCompressor& compressor, const std::string& line)
+{
+    // The unpacker inverts first and XORs second; XOR and NOT are their own
+    // inverses, so packing applies them in the opposite order.
+    return encodeBase64(invertAllCharacters(xorAllCharacters(compressor.compress(line))));
+}
+} // namespace
+
 std::string compressAllCharacters(const std::string& bytes)
 {
-    uLongf length = compressBound(static_cast<uLong>(bytes.size()));
-    std::string compressed(length, '\0');
-    compress2(reinterpret_cast<Bytef*>(&compressed[0]), &length, reinterpret_cast<const Bytef*>(bytes.data()),
-              static_cast<uLong>(bytes.size()), Z_BEST_COMPRESSION);
-    compressed.resize(length);
-    return compressed;
+    LineCompressor compressor;
+    return compressor.compress(bytes);
 }
 
 std::string encodeBase64(const std::string& bytes)
@@ -73,19 +113,20 @@ std::string encodeBase64(const std::string& bytes)
 
 std::string packShaderLine(const std::string& line)
 {
-    // The unpacker inverts first and XORs second; XOR and NOT are their own
-    // inverses, so packing applies them in the opposite order.
-    return encodeBase64(invertAllCharacters(xorAllCharacters(compressAllCharacters(line))));
+    LineCompressor compressor;
+    return packLine(compressor, line);
 }
 
 std::string packShaderText(const std::string& source)
 {
+    LineCompressor compressor;
     std::string packed;
-    for (const std::string& line : splitSourceLines(source))
+    const std::vector<std::string> lines = splitSourceLines(source);
+    for (std::size_t i = 0; i < lines.size(); ++i)
     {
-        if (!packed.empty())
+        if (i > 0)
             packed += '\n';
-        packed += packShaderLine(line);
+        packed += packLine(compressor, lines[i]);
     }
     return packed;
 }
