@@ -275,6 +275,15 @@ TEST_F(FrameBufferObjectTest, DestroyDeletesEverythingAndTheTargetCanBeRecreated
     EXPECT_NE(std::string::npos, output.find("Color Attachment 0: GL_TEXTURE, 600x2, GL_RGBA8\n")) << output;
     EXPECT_NE(std::string::npos, output.find("reported all ok.")) << output;
 
+    // Whatever is bound when the target goes, the three targets end up unbound.
+    GLuint strayFrameBuffer = 0, strayRenderbuffer = 0, strayTexture = 0;
+    glGenFramebuffersEXT(1, &strayFrameBuffer);
+    glGenRenderbuffersEXT(1, &strayRenderbuffer);
+    glGenTextures(1, &strayTexture);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, strayFrameBuffer);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, strayRenderbuffer);
+    glBindTexture(GL_TEXTURE_2D, strayTexture);
+
     captureOutput([this] { target.destroy(); });
     EXPECT_EQ(0u, target.frameBuffer);
     EXPECT_EQ(0u, target.depthStencilRenderbuffer);
@@ -286,6 +295,10 @@ TEST_F(FrameBufferObjectTest, DestroyDeletesEverythingAndTheTargetCanBeRecreated
     EXPECT_EQ(0, integer(GL_FRAMEBUFFER_BINDING_EXT));
     EXPECT_EQ(0, integer(GL_RENDERBUFFER_BINDING_EXT));
     EXPECT_EQ(0, integer(GL_TEXTURE_BINDING_2D));
+
+    glDeleteFramebuffersEXT(1, &strayFrameBuffer);
+    glDeleteRenderbuffersEXT(1, &strayRenderbuffer);
+    glDeleteTextures(1, &strayTexture);
 }
 
 TEST_F(FrameBufferObjectTest, UnrenderableColourFormatIsReportedAsAnError)
