@@ -22,8 +22,8 @@ class FrameBufferObject
     bool useDepthRenderbuffer = false;
     bool useDepthStencilRenderbuffer = false;
     GLint colourInternalFormat = GL_RGBA8;
-    GLenum colourFormat = GL_RGBA;
-    GLenum colourType = GL_UNSIGNED_BYTE;
+    GLint colourFormat = GL_RGBA;
+    GLint colourType = GL_UNSIGNED_BYTE;
 
     // GL object names, 0 while nothing is created.
     GLuint frameBuffer = 0;
