@@ -1,0 +1,105 @@
+#pragma once
+// Test 2: a geometry throughput test. Twelve super quadric solids in a 4 x 3
+// grid, repeated in up to 250 nested layers of shrunken triangles, produced on
+// all processor cores and handed to OpenGL in one of five ways (immediate mode
+// with scalar or pointer arguments, vertex arrays, one display list, vertex
+// buffer objects), lit by two moving lights through the fixed pipeline or one of
+// five shader lighting models. Optional: geometry-shader effects, hardware
+// tessellation, texturing and sphere mapping, fog, stencil outlines (in high
+// quality through a double-size framebuffer object) and accumulation-buffer
+// motion blur. The HUD shows the triangle count and the video memory each way
+// costs.
+//
+// Supports: every method with every lighting model, tessellation with
+// untessellated exception shapes, geometry that could not be allocated (the
+// frame then draws no solids until the next rebuild succeeds).
+// Does not: reuse the produced arrays between methods' caches beyond what the
+// last rebuild built, nor keep a second copy of the geometry on the CPU side.
+
+#include "framework/ShadedSceneSettings.h"
+#include "framework/TestInterface.h"
+#include "gl/FrameBufferObject.h"
+#include "shaders/SurfaceLightingShaders.h"
+#include "superquadrics/SuperQuadricSubmission.h"
+#include "superquadrics/SuperQuadricsSceneSettings.h"
+
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class SuperQuadricsTests : public TestInterface, public SuperQuadricsSceneSettings
+{
+  public:
+    Tessaloom::SurfaceLightingShaders lightingShaders;       // index: GeometryShaderMode
+    Tessaloom::SurfaceLightingLODShaders lightingLODShaders; // empty without tessellation
+    FrameBufferObject* depthStencilFBO = nullptr;            // double-size target of the high-quality outline
+    GLuint geometryDisplayList = 0;
+    GLuint positionBuffer = 0;
+    GLuint normalBuffer = 0;
+    GLuint texCoordBuffer = 0;
+    std::vector<double> positions; // every solid of every layer: x, y, z per corner
+    std::vector<double> normals;
+    std::vector<double> texCoords;
+    float lightSinAngle = 0.0f;
+    float lightCosAngle = 0.0f;
+
+    // What the driver offers, read once at construction.
+    SceneCapabilities capabilities;
+    // The counts the arrays were last built with (empty until the first
+    // rebuild, and after a rebuild whose memory could not be had).
+    SuperQuadricGeometryLayout builtLayout;
+    // The buffer objects hold the whole geometry (false when their upload ran
+    // out of memory: USE_VBOS then draws nothing until the next rebuild).
+    bool geometryBuffersComplete = false;
+
+    SuperQuadricsTests(int screenWidth, int screenHeight, std::string texturesDirectory,
+                       std::string textureFileName, bool useMultiSample);
+    // Releases memory only; GL objects are released in close().
+    ~SuperQuadricsTests() override;
+
+    void renderScene() override;
+    void changeSize(int width, int height) override;
+    void keyboard(unsigned char key, int x, int y) override;
+    void specialKeys(int key, int x, int y) override;
+    void close() override;
+
+    std::vector<HUDLine> hudLines() const override;
+
+    // ---- Geometry and its submission ----
+
+    // Sizes the arrays for the settings and fills them on all cores. When the
+    // memory cannot be had, one line is printed and the arrays stay empty.
+    void produceGeometry();
+    void uploadGeometryBuffers();
+    // Deletes the buffer objects that exist; the names are kept, so a second
+    // call deletes nothing.
+    void deleteGeometryBuffers();
+    void drawShapesImmediate(bool compiling, bool setColors);
+    void drawShapesVertexArrays(bool setColors);
+    void drawShapesDisplayList(bool setColors);
+    void drawShapesBuffers(bool setColors);
+    bool isTessellationActive() const;
+
+    // The rebuild check that opens every drawing method: when a rebuild is due,
+    // records the video memory, frees the display list and the buffers,
+    // produces the geometry and builds the current method's cache.
+    void rebuildGeometryIfNeeded(bool setColors);
+
+    // ---- Frame ----
+    void initLighting();
+    void updateLighting();
+    void resizeDepthStencilFBO();
+    void renderSuperQuadricsScene();
+    void renderSuperQuadricsPass(bool outlinePass);
+
+  private:
+    // The lighting values of a pass or shape; enforceColor in the outline pass.
+    void setLightingProgram(bool enforceColor);
+    void setLightingLODProgram(bool enforceColor);
+    // Runs the shape loop of a drawing method: for every layer and preset,
+    // translation, colour and primitive, then draw(primitive, first vertex,
+    // vertex count) for the shape.
+    template <typename DrawShape> void forEachShape(VBOTestMode method, bool setColors, DrawShape draw);
+};
