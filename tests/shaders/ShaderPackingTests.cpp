@@ -318,9 +318,9 @@ TEST(PackedShaderLibrary, RealSourcesRoundTripAndAreTheCompiledConstants)
         // The constants built into the program are these very files.
         const std::size_t underscore = name.find('_');
         const std::size_t colons = name.find("::");
-        EXPECT_EQ(packed, lookUpShaderText(name.substr(0, underscore),
-                                           name.substr(underscore + 1, colons - underscore - 1),
-                                           name.substr(colons + 2)))
+        EXPECT_TRUE(packed == lookUpShaderText(name.substr(0, underscore),
+                                               name.substr(underscore + 1, colons - underscore - 1),
+                                               name.substr(colons + 2)))
             << name << ": the build did not repack the current file";
     }
 }
