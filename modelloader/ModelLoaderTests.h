@@ -1,0 +1,80 @@
+#pragma once
+// Test 3, the default test: a model viewer. It imports one model file, or every model a descriptor file
+// lists, and one image, and renders the model lit by two moving lights, through the fixed pipeline or one
+// of five shader lighting models, submitted to OpenGL in one of five ways (F1 to F5).
+//
+// Supports: hardware tessellation (PN triangles or Phong tessellation, uniform or adaptive), the
+// geometry-shader programs, texturing, sphere mapping, environment mapping (the scene rendered first into
+// a window-sized framebuffer object and used as the model's texture), stencil outlines (in high quality
+// through a double-size framebuffer object), fog, wireframe, back-face culling and accumulation-buffer
+// motion blur; models of points, lines, triangles and polygons; an empty scene when every import failed.
+// Does not: keep texture coordinates or materials of the model, or re-read the video memory figure
+// except on the second frame after a cache rebuild.
+
+#include "framework/ShadedSceneSettings.h"
+#include "framework/TestInterface.h"
+#include "gl/FrameBufferObject.h"
+#include "modelloader/ModelGeometryCaches.h"
+#include "modelloader/ModelGeometryStore.h"
+#include "modelloader/ModelLoaderControls.h"
+#include "shaders/SurfaceLightingShaders.h"
+
+#include <GL/glew.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class ModelLoaderTests : public TestInterface, public ModelLoaderSettings
+{
+  public:
+    Tessaloom::SurfaceLightingShaders lightingShaders;        // index: GeometryShaderMode
+    Tessaloom::SurfaceLightingLODShaders lightingLODShaders;  // empty without tessellation
+    std::unique_ptr<FrameBufferObject> environmentMappingFBO; // window-sized target of the environment pass
+    std::unique_ptr<FrameBufferObject> depthStencilFBO; // double-size target of the high-quality outline
+
+    // The imported geometry: bounding box, centre, scale, the arrays by face size and the totals.
+    ModelGeometryStore model;
+    // The display list and buffers built from it, with their rebuild flag.
+    ModelGeometryCaches caches{model};
+
+    // What the driver offers, read once at construction.
+    SceneCapabilities capabilities;
+
+    // Loads the shaders, the image and the model(s); the framebuffer objects get their GL objects from
+    // changeSize, which GLUT calls before the first frame.
+    ModelLoaderTests(int screenWidth, int screenHeight, std::string texturesDirectory,
+                     std::string textureFileName, std::string modelsDirectory, std::string modelFileName,
+                     std::string modelLoaderDescriptorFileName, bool useMultiSample);
+    // Releases memory only; GL objects are released in close().
+    ~ModelLoaderTests() override;
+
+    void renderScene() override;
+    void changeSize(int width, int height) override;
+    void keyboard(unsigned char key, int x, int y) override;
+    void specialKeys(int key, int x, int y) override;
+    void close() override;
+
+    std::vector<HUDLine> hudLines() const override;
+
+    // Patches are drawn: the driver tessellates, LOD is on and a shader lighting model is chosen.
+    bool isTessellationActive() const;
+    // Submits the model by the current method, rebuilding its cache first when needed; a rebuild records
+    // the video memory figure and restarts the count of frames since the rebuild.
+    void drawModel();
+
+    // ---- Frame ----
+    void initLighting();
+    void updateLighting();
+    void renderEnvironmentMap();
+    void renderModelScene(bool environmentPass);
+    void renderModelPass(bool environmentPass, bool outlinePass);
+    void resizeDepthStencilFBO();
+
+    // The scale of the model's lighting: modelScale, but at least 1.
+    float sceneScaleFactor() const;
+
+  private:
+    // Applies a key's result: its log line, rebuild request, camera reset and exit.
+    void applyKeyResult(const SceneKeyResult& result, const SceneView& view);
+};

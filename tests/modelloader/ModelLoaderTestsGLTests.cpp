@@ -1,0 +1,637 @@
+// The model loader test on the real driver: the real class built on small models the tests write, driven
+// through its keyboard and special-key operations, its frames read back before the buffer swap.
+
+#include "modelloader/ModelLoaderTests.h"
+
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int width = 640;
+constexpr int height = 480;
+
+using Pixel = std::array<int, 3>;
+const Pixel white = {255, 255, 255};
+const Pixel black = {0, 0, 0};
+
+// The last frame, read from the back buffer right before the swap.
+std::vector<unsigned char> lastFrame;
+
+void captureFrame()
+{
+    lastFrame.assign(static_cast<std::size_t>(width) * height * 4, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, lastFrame.data());
+}
+
+Pixel pixelAt(int x, int y)
+{
+    const unsigned char* p = &lastFrame[(static_cast<std::size_t>(y) * width + x) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+int differingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    int count = 0;
+    for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+        if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2])
+            ++count;
+    return count;
+}
+
+struct Vertex
+{
+    float x, y, z;
+};
+
+// Writes an ASCII PLY file with the given faces (any corner count).
+void writePly(const std::string& path, const std::vector<Vertex>& vertices,
+              const std::vector<std::vector<int>>& faces)
+{
+    std::ofstream out(path);
+    out << "ply\nformat ascii 1.0\nelement vertex " << vertices.size()
+        << "\nproperty float x\nproperty float y\nproperty float z\nelement face " << faces.size()
+        << "\nproperty list uchar int vertex_indices\nend_header\n";
+    for (const Vertex& v : vertices)
+        out << v.x << " " << v.y << " " << v.z << "\n";
+    for (const auto& face : faces)
+    {
+        out << face.size();
+        for (int index : face)
+            out << " " << index;
+        out << "\n";
+    }
+}
+
+// A 2 x 2 square in the xy plane facing +z, as two counter-clockwise triangles.
+void writeSquare(const std::string& path)
+{
+    writePly(path, {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {{0, 1, 2}, {0, 2, 3}});
+}
+
+class ModelLoaderTestsGL : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tessaloom-modelloader-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        directory = std::string(pattern) + "/";
+        writeSquare(directory + "square.ply");
+        savedBuffer = std::cout.rdbuf(output.rdbuf());
+    }
+
+    void TearDown() override
+    {
+        if (test)
+        {
+            test->close();
+            test.reset();
+        }
+        std::cout.rdbuf(savedBuffer);
+        std::system(("rm -rf '" + directory + "'").c_str());
+    }
+
+    // Builds the test as the factory does and resizes it as GLUT does before the first frame.
+    void start(const std::string& modelFile, const std::string& descriptor = "")
+    {
+        test = std::make_unique<ModelLoaderTests>(width, height, "Textures/", "texture.png", directory,
+                                                  modelFile, descriptor, false);
+        test->changeSize(width, height);
+        while (glGetError() != GL_NO_ERROR)
+        {
+        }
+    }
+
+    // Everything printed since the last call.
+    std::string newOutput()
+    {
+        const std::string all = output.str();
+        const std::string fresh = all.substr(consumed);
+        consumed = all.size();
+        return fresh;
+    }
+
+    std::string key(unsigned char k)
+    {
+        newOutput();
+        test->keyboard(k, 0, 0);
+        return newOutput();
+    }
+
+    std::string special(int k)
+    {
+        newOutput();
+        test->specialKeys(k, 0, 0);
+        return newOutput();
+    }
+
+    // Renders one frame and keeps its picture.
+    void frame()
+    {
+        beforeBufferSwap = captureFrame;
+        test->renderScene();
+        beforeBufferSwap = nullptr;
+    }
+
+    // The first column from the left in row y that is not the background.
+    int firstModelColumn(int y, const Pixel& background)
+    {
+        for (int x = 0; x < width; ++x)
+            if (pixelAt(x, y) != background)
+                return x;
+        return -1;
+    }
+
+    std::string directory;
+    std::unique_ptr<ModelLoaderTests> test;
+    std::ostringstream output;
+    std::size_t consumed = 0;
+    std::streambuf* savedBuffer = nullptr;
+};
+} // namespace
+
+TEST_F(ModelLoaderTestsGL, StartsWithTheModelAndTheInitialSettings)
+{
+    start("square.ply");
+    EXPECT_NE(std::string::npos,
+              output.str().find("loadModel('" + directory + "square.ply') initialized ok."));
+    EXPECT_EQ(2, test->model.totalFaces);
+    EXPECT_EQ(6, test->model.totalVertices);
+    EXPECT_FLOAT_EQ(5.0f, test->model.modelScale);
+    EXPECT_FLOAT_EQ(5.0f, test->sceneScaleFactor());
+    EXPECT_EQ(USE_DISPLAY_LISTS, test->currentVBOTest);
+    EXPECT_TRUE(test->caches.cachesNeedRebuild);
+    ASSERT_NE(nullptr, test->lightingShaders[0]);
+    EXPECT_EQ(test->capabilities.tessellation, test->lightingLODShaders[0] != nullptr);
+    ASSERT_TRUE(test->environmentMappingFBO);
+    EXPECT_EQ(640, test->environmentMappingFBO->width);
+    ASSERT_TRUE(test->depthStencilFBO);
+    EXPECT_EQ(1280, test->depthStencilFBO->width);
+
+    frame();
+    EXPECT_TRUE(glIsList(test->caches.modelDisplayList));
+    EXPECT_FALSE(test->caches.cachesNeedRebuild);
+    EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned"));
+}
+
+TEST_F(ModelLoaderTestsGL, LargeModelsKeepLightingScaleOne)
+{
+    writePly(directory + "long.ply", {{0, 0, 0}, {40, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    start("long.ply");
+    EXPECT_FLOAT_EQ(0.25f, test->model.modelScale);
+    EXPECT_FLOAT_EQ(1.0f, test->sceneScaleFactor());
+}
+
+TEST_F(ModelLoaderTestsGL, ResizeRecreatesBothTargets)
+{
+    start("square.ply");
+    newOutput();
+    test->changeSize(800, 600);
+    const std::string log = newOutput();
+    EXPECT_NE(std::string::npos, log.find("Environment Mapping FBO Render-to-texture ratioFactor: 1\n"));
+    EXPECT_NE(std::string::npos, log.find("Depth Stencil FBO Render-to-texture ratioFactor:\t  1\n"
+                                          "Depth Stencil FBO Render-to-texture multiplicationFactor: 2\n"));
+    EXPECT_EQ(800, test->environmentMappingFBO->width);
+    EXPECT_EQ(600, test->environmentMappingFBO->height);
+    EXPECT_EQ(1600, test->depthStencilFBO->width);
+    EXPECT_EQ(1200, test->depthStencilFBO->height);
+    test->changeSize(width, height);
+}
+
+// ---- Keys ----
+
+TEST_F(ModelLoaderTestsGL, TessellationKeyEdgeCases)
+{
+    start("square.ply");
+    if (!test->capabilities.tessellation)
+        GTEST_SKIP() << "the driver offers no tessellation";
+
+    // Alpha: refused before F10, then 1.0 -> 0.95 with '7', and '8' gives 1 again.
+    EXPECT_EQ("", key('7'));
+    EXPECT_EQ("currentGeometryShader: NO_USE with LOD turned on.\n", special(GLUT_KEY_F10));
+    EXPECT_EQ("tessellationAlpha: 0.95\n", key('7'));
+    EXPECT_EQ("tessellationAlpha: 1\n", key('8'));
+    EXPECT_EQ(1.0f, test->tessellationAlpha);
+
+    // 'm' at 64 stays 64 and still logs.
+    test->tessellationLevel = 64.0f;
+    EXPECT_EQ("tessellationLevel: 64\n", key('m'));
+    EXPECT_EQ(64.0f, test->tessellationLevel);
+
+    // Space from mode 1: 2, 3, 4, 0, 1.
+    std::string spaces;
+    for (int i = 0; i < 5; ++i)
+        spaces += key(' ');
+    EXPECT_EQ("currentAdaptiveTesselationMode: ADAPTIVE_TESSELLATION_LIGHT_METRIC\n"
+              "currentAdaptiveTesselationMode: ADAPTIVE_TESSELLATION_CONTOUR_METRIC\n"
+              "currentAdaptiveTesselationMode: ADAPTIVE_TESSELLATION_ALL_METRICS\n"
+              "currentAdaptiveTesselationMode: NO_ADAPTIVE_TESSELLATION\n"
+              "currentAdaptiveTesselationMode: ADAPTIVE_TESSELLATION_TRIANGLE_POSITION_METRIC\n",
+              spaces);
+}
+
+TEST_F(ModelLoaderTestsGL, KeyEdgeCases)
+{
+    start("square.ply");
+
+    // ']' seven times from 0.6, and once more.
+    std::string blur;
+    for (int i = 0; i < 8; ++i)
+        blur += key(']');
+    EXPECT_EQ("motionBlurSize: 0.65\nmotionBlurSize: 0.7\nmotionBlurSize: 0.75\nmotionBlurSize: 0.8\n"
+              "motionBlurSize: 0.85\nmotionBlurSize: 0.9\nmotionBlurSize: 0.95\nmotionBlurSize: 0.95\n",
+              blur);
+
+    // '5' with no outline switches it on, '2' switches it off again.
+    EXPECT_EQ("currentLightingModel: TOON\n", key('5'));
+    EXPECT_EQ(1, test->useOutline);
+    EXPECT_EQ("currentLightingModel: PHONG\n", key('2'));
+    EXPECT_EQ(0, test->useOutline);
+
+    // 'e', then 't', then 't'.
+    EXPECT_EQ("Toggle Environment Mapping:on\n", key('e'));
+    EXPECT_EQ(1, test->useSphericalMapping);
+    EXPECT_EQ(1, test->useTexturing);
+    EXPECT_EQ("Toggle Texturing:on\n", key('t'));
+    EXPECT_EQ(0, test->useEnvironmentMapping);
+    EXPECT_EQ(0, test->useSphericalMapping);
+    EXPECT_EQ("Toggle Texturing:off\n", key('T'));
+    EXPECT_EQ(0, test->useTexturing);
+
+    // Every key marks the HUD for rebuilding, known or not.
+    test->updateHUD = false;
+    EXPECT_EQ("", key('x'));
+    EXPECT_TRUE(test->updateHUD);
+    test->updateHUD = false;
+    special(GLUT_KEY_HOME);
+    EXPECT_TRUE(test->updateHUD);
+
+    // The camera reset keeps the mouse position.
+    test->cameraAngleX = 12.0;
+    test->cameraDistance = 3.0;
+    test->mouseX = 7.0;
+    EXPECT_EQ("Camera reset.\n", key('r'));
+    EXPECT_EQ(0.0, test->cameraAngleX);
+    EXPECT_EQ(0.0, test->cameraDistance);
+    EXPECT_EQ(7.0, test->mouseX);
+
+    // The base's toggles.
+    EXPECT_EQ("Toggle UI Information: off\n", key('u'));
+    EXPECT_EQ(0, test->showUIInformation);
+    EXPECT_EQ("useMotionBlurForScene: ACCUM BUFFER\n", special(GLUT_KEY_F6));
+    EXPECT_TRUE(test->useMotionBlurForScene);
+    EXPECT_TRUE(test->resetAccumulationBuffer);
+}
+
+TEST_F(ModelLoaderTestsGL, WithoutTessellationTheLODKeysAreRefused)
+{
+    start("square.ply");
+    if (test->capabilities.tessellation)
+        GTEST_SKIP() << "the driver tessellates (run again under MESA_GL_VERSION_OVERRIDE=4.1COMPAT)";
+    EXPECT_EQ(nullptr, test->lightingLODShaders[0]);
+    for (int k : {GLUT_KEY_F10, GLUT_KEY_F11, GLUT_KEY_F12})
+        EXPECT_EQ("", special(k));
+    EXPECT_FALSE(test->useTessellationLOD);
+    for (unsigned char k : {'7', '8', '9', '0', 'n', 'm', ' '})
+        EXPECT_EQ("", key(k)) << k;
+    bool found = false;
+    for (const HUDLine& line : test->hudLines())
+        if (line.y == height - 220)
+        {
+            found = true;
+            EXPECT_EQ("CurrentLODModel: Not Supported!", line.text);
+        }
+    EXPECT_TRUE(found);
+    frame();
+    EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned"));
+}
+
+TEST_F(ModelLoaderTestsGL, HUDLinesAreDrawnAtTheirPositions)
+{
+    start("square.ply");
+    const std::vector<HUDLine> lines = test->hudLines();
+    const int centre = (width - 297) / 2;
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ((HUDLine{centre, height - 15, "Total Number of Rendered Faces: 2"}), lines[0]);
+    EXPECT_EQ((HUDLine{centre, height - 30, "Total Number of Rendered Vertices:  6"}), lines[1]);
+    EXPECT_EQ((HUDLine{centre, height - 45,
+                       "Current Video Memory Usage:   No information available for this GL vendor"}),
+              lines[2]);
+    EXPECT_EQ((HUDLine{width - 144, 25, "VSynch: on"}), lines[4]);
+    bool sawGeometry = false, sawLOD = false;
+    for (const HUDLine& line : lines)
+    {
+        if (line.y == height - 185)
+        {
+            sawGeometry = true;
+            EXPECT_EQ("CurrentGeometryShader: Not Supported!", line.text)
+                << "Mesa lacks GL_ARB_geometry_shader4";
+        }
+        if (line.y == height - 220)
+        {
+            sawLOD = true;
+            EXPECT_EQ(test->capabilities.tessellation ? "CurrentLODModel: NO USE"
+                                                      : "CurrentLODModel: Not Supported!",
+                      line.text);
+        }
+    }
+    EXPECT_TRUE(sawGeometry);
+    EXPECT_TRUE(sawLOD);
+
+    // The first left line is drawn in dark text at its place; without the HUD the place stays white.
+    key('1');
+    frame();
+    auto darkPixelsInFirstLine = [&]()
+    {
+        int dark = 0;
+        for (int y = height - 18; y < height - 3; ++y)
+            for (int x = 1; x < 380; ++x)
+                if (pixelAt(x, y)[0] < 100)
+                    ++dark;
+        return dark;
+    };
+    EXPECT_GT(darkPixelsInFirstLine(), 100);
+    key('u');
+    frame();
+    EXPECT_EQ(0, darkPixelsInFirstLine());
+}
+
+TEST_F(ModelLoaderTestsGL, HUDShowsTheMemoryOfTheLastRebuild)
+{
+    start("square.ply");
+    frame();
+    // A driver that reports its video memory: 1024 MB free when the buffers are built.
+    test->driverInfo->isNvidia = true;
+    test->driverInfo->currentAvailableVideoMemory = 1024 * 1024;
+    special(GLUT_KEY_F5);
+    frame();
+    EXPECT_EQ(1024, test->memoryAtLastRebuild);
+    test->driverInfo->currentAvailableVideoMemory = 1000 * 1024;
+    key('x');
+    bool found = false;
+    for (const HUDLine& line : test->hudLines())
+        if (line.text == "Memory difference from last Test Scenario: 24")
+            found = true;
+    EXPECT_TRUE(found);
+    test->driverInfo->isNvidia = false;
+}
+
+// ---- Caches driven by the keys ----
+
+TEST_F(ModelLoaderTestsGL, StartThenF1ThenF5BuildsTheBuffers)
+{
+    start("square.ply");
+    frame();
+    ASSERT_TRUE(glIsList(test->caches.modelDisplayList));
+    special(GLUT_KEY_F1);
+    frame();
+    EXPECT_FALSE(glIsList(test->caches.modelDisplayList)) << "leaving the display list frees it";
+    EXPECT_TRUE(test->caches.vertexBuffersByFaceSize.empty());
+    special(GLUT_KEY_F5);
+    EXPECT_FALSE(test->caches.cachesNeedRebuild) << "F5 from an immediate method asks for no rebuild";
+    frame();
+    ASSERT_EQ(1u, test->caches.vertexBuffersByFaceSize.size());
+    EXPECT_TRUE(glIsBuffer(test->caches.vertexBuffersByFaceSize.at(3)));
+    EXPECT_EQ(0, test->framesSinceRebuild);
+}
+
+TEST_F(ModelLoaderTestsGL, DisplayListToBuffersAndTheMemoryReport)
+{
+    start("square.ply");
+    frame();
+    const GLuint list = test->caches.modelDisplayList;
+    special(GLUT_KEY_F5);
+    frame();
+    EXPECT_FALSE(glIsList(list));
+    EXPECT_EQ(1u, test->caches.vertexBuffersByFaceSize.size());
+    EXPECT_EQ(1u, test->caches.normalBuffersByFaceSize.size());
+    EXPECT_TRUE(test->caches.colorBuffersByFaceSize.empty());
+    // The memory block comes on the second frame after the rebuild.
+    newOutput();
+    frame();
+    EXPECT_EQ(std::string::npos, newOutput().find("======"));
+    frame();
+    EXPECT_NE(std::string::npos, newOutput().find(std::string(70, '=')));
+}
+
+TEST_F(ModelLoaderTestsGL, TessellationKeysRecompileTheDisplayList)
+{
+    start("square.ply");
+    frame();
+    // F7 to F9 recompile it as well; without tessellation F10 to F12 are refused.
+    std::vector<int> keys = {GLUT_KEY_F8, GLUT_KEY_F9, GLUT_KEY_F7};
+    if (test->capabilities.tessellation)
+        keys = {GLUT_KEY_F10, GLUT_KEY_F11, GLUT_KEY_F12, GLUT_KEY_F7};
+    for (int key : keys)
+    {
+        frame();
+        special(key);
+        EXPECT_TRUE(test->caches.cachesNeedRebuild) << key;
+        frame();
+        EXPECT_FALSE(test->caches.cachesNeedRebuild) << key;
+        EXPECT_EQ(0, test->framesSinceRebuild) << key;
+        EXPECT_TRUE(glIsList(test->caches.modelDisplayList));
+    }
+    EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned"));
+}
+
+// ---- Pictures ----
+
+TEST_F(ModelLoaderTestsGL, EveryMethodAndLightingModelDrawsTheModel)
+{
+    start("square.ply");
+    key('u');
+    for (int method = GLUT_KEY_F1; method <= GLUT_KEY_F5; ++method)
+    {
+        special(method);
+        for (unsigned char model : {'1', '2', '3', '4', '5', '6'})
+        {
+            key(model);
+            frame();
+            EXPECT_NE(white, pixelAt(width / 2, height / 2)) << "method F" << method << " model " << model;
+            EXPECT_EQ(white, pixelAt(10, 10)) << "method F" << method << " model " << model;
+        }
+    }
+    EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned"));
+}
+
+TEST_F(ModelLoaderTestsGL, TessellatedModelIsDrawnByEveryMethod)
+{
+    // Triangles (patches of 3) and a quad (a patch of 4).
+    writePly(directory + "mixed.ply",
+             {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {2, -1, 0}, {3, -1, 0}, {3, 1, 0}, {2, 1, 0}},
+             {{0, 1, 2}, {0, 2, 3}, {4, 5, 6, 7}});
+    start("mixed.ply");
+    if (!test->capabilities.tessellation)
+        GTEST_SKIP() << "the driver offers no tessellation";
+    key('u');
+    for (int program : {GLUT_KEY_F10, GLUT_KEY_F11, GLUT_KEY_F12})
+    {
+        special(program);
+        for (int method = GLUT_KEY_F1; method <= GLUT_KEY_F5; ++method)
+        {
+            special(method);
+            frame();
+            EXPECT_TRUE(test->isTessellationActive());
+            EXPECT_NE(white, pixelAt(width / 2 - 100, height / 2 - 20))
+                << "triangles, F" << program << " F" << method;
+            EXPECT_NE(white, pixelAt(width / 2 + 140, height / 2 - 20))
+                << "quad, F" << program << " F" << method;
+        }
+    }
+    // The fixed pipeline draws no patches even with LOD on.
+    key('1');
+    EXPECT_FALSE(test->isTessellationActive());
+    frame();
+    EXPECT_NE(white, pixelAt(width / 2 - 100, height / 2 - 20));
+    EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned"));
+}
+
+TEST_F(ModelLoaderTestsGL, EnvironmentMappingChangesThePicture)
+{
+    start("square.ply");
+    key('u');
+    for (unsigned char model : {'1', '2'})
+    {
+        key(model);
+        frame();
+        const std::vector<unsigned char> plain = lastFrame;
+        const float angleBefore = test->lightAngle;
+        key('e');
+        frame();
+        EXPECT_GT(differingPixels(plain, lastFrame), 1000) << "lighting model " << model;
+        // The environment pass is a second scene pass: the lights move two steps in the frame.
+        const float step = 0.7853982f / 75.0f;
+        EXPECT_NEAR(angleBefore + 2 * step, test->lightAngle, 1e-5f);
+
+        // The environment target holds the scene: the model on the background.
+        std::vector<unsigned char> environment(static_cast<std::size_t>(width) * height * 4);
+        glBindTexture(GL_TEXTURE_2D, test->environmentMappingFBO->colourTexture);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, environment.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        const unsigned char* centre =
+            &environment[(static_cast<std::size_t>(height / 2) * width + width / 2) * 4];
+        EXPECT_FALSE(centre[0] == 255 && centre[1] == 255 && centre[2] == 255) << "lighting model " << model;
+        EXPECT_EQ(255, environment[0]) << "a corner shows the white background";
+        key('e');
+    }
+    EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned"));
+}
+
+TEST_F(ModelLoaderTestsGL, OutlineTakesTheHUDTextColour)
+{
+    start("square.ply");
+    key('u');
+    key('1');
+    frame();
+    const int row = height / 2;
+    const int edge = firstModelColumn(row, white);
+    ASSERT_GT(edge, 20);
+
+    struct Case
+    {
+        unsigned char model;
+        bool highQuality;
+    };
+    for (const Case& c : {Case{'1', false}, Case{'5', false}, Case{'2', true}})
+    {
+        key(c.model);
+        if (c.highQuality)
+            key('k');
+        else if (test->useOutline == 0)
+            key('j');
+        frame();
+        EXPECT_EQ(black, pixelAt(edge - 2, row)) << "model " << c.model << " on white";
+        EXPECT_EQ(white, pixelAt(edge - 15, row)) << "model " << c.model;
+        key('b');
+        frame();
+        EXPECT_EQ(white, pixelAt(edge - 2, row)) << "model " << c.model << " on black";
+        EXPECT_EQ(black, pixelAt(edge - 15, row)) << "model " << c.model;
+        key('b');
+    }
+}
+
+TEST_F(ModelLoaderTestsGL, WireframeSwitchesCullingOff)
+{
+    start("square.ply");
+    key('u');
+    key('1');
+    // Seen from behind, the square shows its back face.
+    test->cameraAngleY = 180.0;
+    frame();
+    EXPECT_NE(white, pixelAt(width / 2, height / 2));
+    key('q');
+    frame();
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_EQ(white, pixelAt(width / 2, height / 2)) << "the back face is culled";
+    key('w');
+    frame();
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE)) << "no culling in wireframe";
+    const int edge = firstModelColumn(height / 2, white);
+    EXPECT_GT(edge, 0) << "the wire edges of the back face are drawn";
+    EXPECT_EQ(white, pixelAt(width / 2 + 30, height / 2 - 60)) << "wireframe leaves the inside empty";
+}
+
+TEST_F(ModelLoaderTestsGL, EveryImportFailedGivesAnEmptyScene)
+{
+    start("missing.ply");
+    EXPECT_NE(std::string::npos,
+              output.str().find("Error occurred with loadModel().\nNow aborting loading model '" + directory +
+                                "missing.ply'."));
+    EXPECT_EQ(0, test->model.totalFaces);
+    EXPECT_EQ(0.0f, test->model.modelScale);
+    key('u');
+    for (int method = GLUT_KEY_F1; method <= GLUT_KEY_F5; ++method)
+    {
+        special(method);
+        for (unsigned char k : {'1', '2', 'e', 'j'})
+            key(k);
+        frame();
+        for (int y = 0; y < height; y += 40)
+            for (int x = 0; x < width - 100; x += 40)
+                ASSERT_EQ(white, pixelAt(x, y)) << "F" << method << " at " << x << ", " << y;
+        key('e');
+        key('j');
+    }
+    EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned"));
+}
+
+TEST_F(ModelLoaderTestsGL, DescriptorModelsAreDrawnTogether)
+{
+    // A quad on the left and a triangle on the right, from two files.
+    writePly(directory + "quad.ply", {{-3, -1, 0}, {-1, -1, 0}, {-1, 1, 0}, {-3, 1, 0}}, {{0, 1, 2, 3}});
+    writePly(directory + "triangle.ply", {{1, -1, 0}, {3, -1, 0}, {2, 1, 0}}, {{0, 1, 2}});
+    {
+        std::ofstream descriptor(directory + "list.tsr");
+        descriptor << "# two models\nquad.ply\n\ntriangle.ply";
+    }
+    start("unused.ply", "list.tsr");
+    EXPECT_NE(std::string::npos, output.str().find("Now loading file: " + directory + "quad.ply\n\n"));
+    EXPECT_EQ(2, test->model.totalFaces);
+    EXPECT_EQ(1u, test->model.verticesByFaceSize.count(4));
+    key('u');
+    key('1');
+    for (int method = GLUT_KEY_F1; method <= GLUT_KEY_F5; ++method)
+    {
+        special(method);
+        frame();
+        // Scale 10 / 6: the quad spans x from -5 to -1.67, the triangle from 1.67 to 5 (window units).
+        EXPECT_NE(white, pixelAt(width / 2 - 100, height / 2)) << "quad, F" << method;
+        EXPECT_NE(white, pixelAt(width / 2 + 110, height / 2 - 40)) << "triangle, F" << method;
+        EXPECT_EQ(white, pixelAt(width / 2, height / 2)) << "gap, F" << method;
+    }
+}
