@@ -1,0 +1,493 @@
+// Model import into the geometry store, on small files written by the tests and read by the real Assimp.
+
+#include "ModelImportFixtures.h"
+#include "modelloader/ModelGeometryStore.h"
+
+#include <assimp/cimport.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::UnorderedElementsAre;
+
+namespace
+{
+
+using Face = std::vector<Point3>;
+
+std::string successLine(const std::string& path)
+{
+    return "\nloadModel('" + path + "') initialized ok.\n\n";
+}
+
+std::string failureLines(const std::string& path)
+{
+    return "Error occurred with loadModel().\nNow aborting loading model '" + path + "'.\n";
+}
+
+// What the import printed after its success line: the primitive reports.
+std::string reportsOf(const std::string& output, const std::string& path)
+{
+    const std::size_t at = output.find(successLine(path));
+    return at == std::string::npos ? std::string("<no success line>")
+                                   : output.substr(at + successLine(path).size());
+}
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<int> keysOf(const ModelGeometryStore::FloatArraysByFaceSize& arrays)
+{
+    std::vector<int> keys;
+    for (const auto& entry : arrays)
+    {
+        keys.push_back(entry.first);
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// A face as its corner positions, turned so that the smallest corner comes first (winding kept).
+Face canonical(Face face)
+{
+    std::rotate(face.begin(), std::min_element(face.begin(), face.end()), face.end());
+    return face;
+}
+
+// The faces held by one group of the store, in canonical form, sorted.
+std::vector<Face> storedFaces(const ModelGeometryStore& store, int faceSize)
+{
+    const auto& floats = store.verticesByFaceSize.at(faceSize);
+    std::vector<Face> faces;
+    for (std::size_t f = 0; f + 3 * faceSize <= floats.size(); f += 3 * std::size_t(faceSize))
+    {
+        Face face;
+        for (int c = 0; c < faceSize; ++c)
+        {
+            face.push_back({floats[f + 3 * c], floats[f + 3 * c + 1], floats[f + 3 * c + 2]});
+        }
+        faces.push_back(canonical(face));
+    }
+    std::sort(faces.begin(), faces.end());
+    return faces;
+}
+
+// The fixture's faces of one size, in the same form.
+std::vector<Face> fixtureFaces(const MeshFixture& mesh, std::size_t faceSize)
+{
+    std::vector<Face> faces;
+    for (const auto& indices : mesh.faces)
+    {
+        if (indices.size() != faceSize)
+        {
+            continue;
+        }
+        Face face;
+        for (const int i : indices)
+        {
+            face.push_back(mesh.vertices[std::size_t(i)]);
+        }
+        faces.push_back(canonical(face));
+    }
+    std::sort(faces.begin(), faces.end());
+    return faces;
+}
+
+std::string importCapturingOutput(ModelGeometryStore& store, const std::string& path)
+{
+    StdoutCapture capture;
+    store.importModelFile(path);
+    return capture.text();
+}
+
+// Quads and triangles in one mesh: a box whose bottom quad is split into two triangles.
+MeshFixture quadsAndTriangles()
+{
+    MeshFixture mesh = boxOfQuads({0, 0, 0}, {1, 1, 1});
+    mesh.faces.erase(mesh.faces.begin());
+    mesh.faces.push_back({0, 2, 3});
+    mesh.faces.push_back({0, 3, 1});
+    return mesh;
+}
+
+} // namespace
+
+TEST(ModelImport, HundredTrianglesGiveOneTriangleGroupWithItsReport)
+{
+    TemporaryFolder folder;
+    const MeshFixture grid = triangleGrid(10, 5);
+    const std::string path = folder.write("grid.ply", plyText(grid));
+    ModelGeometryStore store;
+
+    const std::string output = importCapturingOutput(store, path);
+
+    EXPECT_THAT(keysOf(store.verticesByFaceSize), ElementsAre(3));
+    EXPECT_EQ(store.verticesByFaceSize.at(3).size(), 900u);
+    EXPECT_EQ(store.totalFaces, 100);
+    EXPECT_EQ(store.totalVertices, 300);
+    EXPECT_EQ(storedFaces(store, 3), fixtureFaces(grid, 3));
+    // Smooth normals are generated for every corner; the file has no colours.
+    EXPECT_EQ(store.normalsByFaceSize.at(3).size(), 900u);
+    EXPECT_THAT(keysOf(store.colorsByFaceSize), IsEmpty());
+    EXPECT_EQ(reportsOf(output, path), "Model has primitives of type GL_TRIANGLES with 300 vertices.\n"
+                                       "The vertex stride is 3 (100 triangles).\n\n"
+                                       "Model has associated normals with 300 normals.\n"
+                                       "The normal stride is 3 (100 normals per primitive).\n\n");
+    EXPECT_EQ(store.importedScene, nullptr);
+}
+
+TEST(ModelImport, QuadsAndTrianglesGiveTwoGroupsAndTheQuadsArePolygons)
+{
+    TemporaryFolder folder;
+    const MeshFixture mesh = quadsAndTriangles();
+    const std::string path = folder.write("mixed.obj", objText(mesh));
+    ModelGeometryStore store;
+
+    const std::string output = importCapturingOutput(store, path);
+
+    EXPECT_THAT(keysOf(store.verticesByFaceSize), ElementsAre(3, 4));
+    EXPECT_EQ(storedFaces(store, 3), fixtureFaces(mesh, 3));
+    EXPECT_EQ(storedFaces(store, 4), fixtureFaces(mesh, 4));
+    EXPECT_EQ(store.totalFaces, 7);
+    EXPECT_EQ(store.totalVertices, 2 * 3 + 5 * 4);
+    EXPECT_EQ(reportsOf(output, path), "Model has primitives of type GL_TRIANGLES with 6 vertices.\n"
+                                       "The vertex stride is 3 (2 triangles).\n\n"
+                                       "Model has associated normals with 6 normals.\n"
+                                       "The normal stride is 3 (2 normals per primitive).\n\n"
+                                       "Model has primitives of type GL_POLYGON with 20 vertices.\n"
+                                       "The vertex stride is 4 (5 polygons).\n\n"
+                                       "Model has associated normals with 20 normals.\n"
+                                       "The normal stride is 3 (5 normals per primitive).\n\n");
+}
+
+TEST(ModelImport, PointsLinesAndHexagonsEachHaveTheirReport)
+{
+    TemporaryFolder folder;
+    MeshFixture mesh;
+    for (int i = 0; i < 6; ++i)
+    {
+        mesh.vertices.push_back({std::cos(float(i)), std::sin(float(i)), 0.0f});
+    }
+    mesh.vertices.push_back({0.0f, 0.0f, 2.0f});
+    mesh.faces = {{6}, {0, 6}, {1, 6}, {2, 6}, {0, 1, 2, 3, 4, 5}};
+    const std::string path = folder.write("mixed.obj", objText(mesh));
+    ModelGeometryStore store;
+
+    const std::string output = importCapturingOutput(store, path);
+
+    EXPECT_THAT(keysOf(store.verticesByFaceSize), ElementsAre(1, 2, 6));
+    const std::string reports = reportsOf(output, path);
+    EXPECT_THAT(reports, HasSubstr("Model has primitives of type GL_POINTS with 1 vertices.\n"
+                                   "The vertex stride is 1 (1 points).\n\n"));
+    EXPECT_THAT(reports, HasSubstr("Model has primitives of type GL_LINES with 6 vertices.\n"
+                                   "The vertex stride is 2 (3 lines).\n\n"));
+    EXPECT_THAT(reports, HasSubstr("Model has primitives of type GL_POLYGON with 6 vertices.\n"
+                                   "The vertex stride is 6 (1 polygons).\n\n"));
+    EXPECT_EQ(store.totalFaces, 5);
+    EXPECT_EQ(store.totalVertices, 1 + 3 * 2 + 6);
+}
+
+TEST(ModelImport, ColoursComeOnlyFromMeshesWithAColourSet)
+{
+    TemporaryFolder folder;
+    MeshFixture plain = boxOfQuads({0, 0, 0}, {1, 1, 1});
+    MeshFixture colored = plain;
+    for (std::size_t v = 0; v < colored.vertices.size(); ++v)
+    {
+        colored.colors.push_back({255, static_cast<unsigned char>(51 * (v % 6)), 0, 255});
+    }
+
+    ModelGeometryStore plainStore;
+    const std::string plainPath = folder.write("plain.ply", plyText(plain));
+    const std::string plainOutput = importCapturingOutput(plainStore, plainPath);
+    EXPECT_THAT(keysOf(plainStore.colorsByFaceSize), IsEmpty());
+    EXPECT_THAT(plainOutput, Not(HasSubstr("associated colors")));
+
+    ModelGeometryStore coloredStore;
+    const std::string coloredPath = folder.write("colored.ply", plyText(colored));
+    const std::string coloredOutput = importCapturingOutput(coloredStore, coloredPath);
+    ASSERT_THAT(keysOf(coloredStore.colorsByFaceSize), ElementsAre(4));
+    EXPECT_THAT(reportsOf(coloredOutput, coloredPath),
+                HasSubstr("Model has associated colors with 24 colors.\n"
+                          "The color stride is 4 (6 colors per primitive).\n\n"));
+    // Each corner's colour is its vertex's colour: find every corner position among the fixture's vertices.
+    const auto& positions = coloredStore.verticesByFaceSize.at(4);
+    const auto& colors = coloredStore.colorsByFaceSize.at(4);
+    ASSERT_EQ(colors.size(), positions.size() / 3 * 4);
+    for (std::size_t corner = 0; corner < positions.size() / 3; ++corner)
+    {
+        const Point3 p{positions[3 * corner], positions[3 * corner + 1], positions[3 * corner + 2]};
+        const auto v =
+            std::find(colored.vertices.begin(), colored.vertices.end(), p) - colored.vertices.begin();
+        ASSERT_LT(std::size_t(v), colored.vertices.size());
+        const auto& expected = colored.colors[std::size_t(v)];
+        for (int c = 0; c < 4; ++c)
+        {
+            EXPECT_FLOAT_EQ(colors[4 * corner + std::size_t(c)], float(expected[std::size_t(c)]) / 255.0f)
+                << "corner " << corner << " component " << c;
+        }
+    }
+}
+
+TEST(ModelImport, GroupFedWithAndWithoutColoursKeepsAShorterColourArray)
+{
+    TemporaryFolder folder;
+    MeshFixture colored = boxOfQuads({0, 0, 0}, {1, 1, 1});
+    colored.colors.assign(colored.vertices.size(), {10, 20, 30, 255});
+    const MeshFixture plain = boxOfQuads({2, 0, 0}, {3, 1, 1});
+    ModelGeometryStore store;
+
+    importCapturingOutput(store, folder.write("colored.ply", plyText(colored)));
+    const std::string secondPath = folder.write("plain.obj", objText(plain));
+    const std::string output = importCapturingOutput(store, secondPath);
+
+    EXPECT_EQ(store.verticesByFaceSize.at(4).size() / 3, 48u);
+    EXPECT_EQ(store.normalsByFaceSize.at(4).size() / 3, 48u);
+    EXPECT_EQ(store.colorsByFaceSize.at(4).size() / 4, 24u);
+    // The reports cover the whole store, so the second import reports the first model's corners too.
+    EXPECT_EQ(reportsOf(output, secondPath), "Model has primitives of type GL_POLYGON with 48 vertices.\n"
+                                             "The vertex stride is 4 (12 polygons).\n\n"
+                                             "Model has associated normals with 48 normals.\n"
+                                             "The normal stride is 3 (12 normals per primitive).\n\n"
+                                             "Model has associated colors with 24 colors.\n"
+                                             "The color stride is 4 (6 colors per primitive).\n\n");
+}
+
+TEST(ModelImport, BoxOfTwoByFourByOneScalesToTwoAndAHalfAroundItsMiddle)
+{
+    TemporaryFolder folder;
+    ModelGeometryStore store;
+
+    importCapturingOutput(store, folder.write("box.ply", plyText(boxOfQuads({1, -2, 3}, {3, 2, 4}))));
+
+    EXPECT_EQ(store.modelScale, 2.5f);
+    EXPECT_THAT(store.sceneMin, ElementsAre(1.0f, -2.0f, 3.0f));
+    EXPECT_THAT(store.sceneMax, ElementsAre(3.0f, 2.0f, 4.0f));
+    EXPECT_THAT(store.sceneCenter, ElementsAre(2.0f, 0.0f, 3.5f));
+}
+
+TEST(ModelImport, TwoModelsInTurnShareOneBoxAndSumTheirTotals)
+{
+    TemporaryFolder folder;
+    ModelGeometryStore store;
+
+    importCapturingOutput(store, folder.write("a.ply", plyText(boxOfQuads({0, 0, 0}, {1, 1, 1}))));
+    EXPECT_EQ(store.modelScale, 10.0f);
+    importCapturingOutput(store, folder.write("b.obj", objText(triangleGrid(2, 1))));
+    importCapturingOutput(store, folder.write("c.ply", plyText(boxOfQuads({3, 1, -1}, {4, 2, 0}))));
+
+    EXPECT_THAT(store.sceneMin, ElementsAre(0.0f, 0.0f, -1.0f));
+    EXPECT_THAT(store.sceneMax, ElementsAre(4.0f, 2.0f, 1.0f));
+    EXPECT_THAT(store.sceneCenter, ElementsAre(2.0f, 1.0f, 0.0f));
+    EXPECT_EQ(store.modelScale, 2.5f);
+    EXPECT_EQ(store.totalFaces, 6 + 4 + 6);
+    EXPECT_EQ(store.totalVertices, 24 + 12 + 24);
+    EXPECT_EQ(store.verticesByFaceSize.at(4).size(), 48u * 3);
+    EXPECT_EQ(store.verticesByFaceSize.at(3).size(), 12u * 3);
+}
+
+TEST(ModelImport, NodeTransformationMovesTheBoxButNotTheStoredPositions)
+{
+    TemporaryFolder folder;
+    const MeshFixture triangles = triangleGrid(2, 1);
+    ModelGeometryStore store;
+
+    importCapturingOutput(store, folder.write("moved.dae", colladaText(triangles, {{100.0f, 0.0f, 0.0f}})));
+
+    EXPECT_THAT(store.sceneMin, ElementsAre(100.0f, 0.0f, 0.0f));
+    EXPECT_THAT(store.sceneMax, ElementsAre(102.0f, 1.0f, 0.0f));
+    EXPECT_THAT(store.sceneCenter, ElementsAre(101.0f, 0.5f, 0.0f));
+    EXPECT_EQ(store.modelScale, 5.0f);
+    EXPECT_EQ(storedFaces(store, 3), fixtureFaces(triangles, 3));
+}
+
+TEST(ModelImport, MeshReferencedByTwoNodesIsFlattenedAndCountedTwice)
+{
+    TemporaryFolder folder;
+    const MeshFixture triangles = triangleGrid(2, 1);
+    ModelGeometryStore store;
+
+    importCapturingOutput(store, folder.write("twice.dae", colladaText(triangles, {{0, 0, 0}, {0, 0, 8}})));
+
+    EXPECT_EQ(store.totalFaces, 8);
+    EXPECT_EQ(store.totalVertices, 24);
+    const std::vector<Face> once = fixtureFaces(triangles, 3);
+    std::vector<Face> expected = once;
+    expected.insert(expected.end(), once.begin(), once.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(storedFaces(store, 3), expected);
+    EXPECT_THAT(store.sceneMax, ElementsAre(2.0f, 1.0f, 8.0f));
+    EXPECT_EQ(store.modelScale, 1.25f);
+}
+
+TEST(ModelImport, FailuresPrintTheFailureLinesAndLeaveTheStoreAsItWas)
+{
+    struct Case
+    {
+        const char* name;
+        const char* content; // null: the file is not written
+    };
+    const Case cases[] = {
+        {"missing.ply", nullptr},
+        {"empty.ply", ""},
+        {"garbage.obj", "\x01\x02 this is not a model \xff\n"},
+        {"bad_index.ply",
+         "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+         "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n"
+         "0 0 0\n1 0 0\n0 1 0\n3 0 1 7\n"},
+    };
+    TemporaryFolder folder;
+    ModelGeometryStore store;
+    importCapturingOutput(store, folder.write("good.ply", plyText(boxOfQuads({0, 0, 0}, {2, 1, 1}))));
+    const ModelGeometryStore before = store;
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path =
+            c.content != nullptr ? folder.write(c.name, c.content) : folder.path() + c.name;
+
+        const std::string output = importCapturingOutput(store, path);
+
+        ASSERT_GE(output.size(), failureLines(path).size());
+        EXPECT_EQ(output.substr(output.size() - failureLines(path).size()), failureLines(path));
+        EXPECT_THAT(output, Not(HasSubstr("initialized ok")));
+        EXPECT_EQ(store.verticesByFaceSize, before.verticesByFaceSize);
+        EXPECT_EQ(store.normalsByFaceSize, before.normalsByFaceSize);
+        EXPECT_EQ(store.colorsByFaceSize, before.colorsByFaceSize);
+        EXPECT_EQ(store.totalFaces, before.totalFaces);
+        EXPECT_EQ(store.totalVertices, before.totalVertices);
+        EXPECT_EQ(store.modelScale, before.modelScale);
+        EXPECT_THAT(store.sceneMin, ElementsAre(0.0f, 0.0f, 0.0f));
+        EXPECT_THAT(store.sceneMax, ElementsAre(2.0f, 1.0f, 1.0f));
+        EXPECT_EQ(store.importedScene, nullptr);
+    }
+}
+
+TEST(ModelImport, OnlyFailedImportsLeaveAnEmptySceneWithScaleZero)
+{
+    TemporaryFolder folder;
+    ModelGeometryStore store;
+
+    importCapturingOutput(store, folder.path() + "nothing_here.obj");
+
+    EXPECT_EQ(store.modelScale, 0.0f);
+    EXPECT_TRUE(store.verticesByFaceSize.empty());
+    EXPECT_THAT(store.sceneMin, ElementsAre(1e10f, 1e10f, 1e10f));
+    EXPECT_THAT(store.sceneMax, ElementsAre(-1e10f, -1e10f, -1e10f));
+}
+
+TEST(ModelImport, ASinglePointHasNoSizeToScaleTo)
+{
+    TemporaryFolder folder;
+    MeshFixture point;
+    point.vertices = {{1.0f, 2.0f, 3.0f}};
+    point.faces = {{0}};
+    ModelGeometryStore store;
+
+    importCapturingOutput(store, folder.write("point.ply", plyText(point)));
+
+    EXPECT_EQ(store.modelScale, 0.0f); // not infinity
+    EXPECT_THAT(store.sceneCenter, ElementsAre(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(store.totalFaces, 1);
+
+    importCapturingOutput(store, folder.write("box.ply", plyText(boxOfQuads({1, 2, 3}, {1.5f, 2.5f, 5}))));
+    EXPECT_EQ(store.modelScale, 5.0f);
+}
+
+TEST(ModelImport, AssimpLogGoesToStandardOutputAndToAFileBesideTheModel)
+{
+    TemporaryFolder folder;
+    const std::string good = folder.write("good.ply", plyText(triangleGrid(1, 1)));
+    const std::string bad = folder.write("bad.ply", "ply\nnonsense\n");
+
+    for (const std::string& path : {good, bad})
+    {
+        SCOPED_TRACE(path);
+        ModelGeometryStore store;
+        const std::string output = importCapturingOutput(store, path);
+
+        const std::string log = fileText(path + "_log.txt");
+        ASSERT_FALSE(log.empty()) << "no log file beside the model";
+        // The same messages reach both streams.
+        std::istringstream lines(log);
+        std::string line;
+        while (std::getline(lines, line))
+        {
+            EXPECT_THAT(output, HasSubstr(line + "\n"));
+        }
+    }
+}
+
+TEST(ModelImport, LogStreamsAreDetachedAfterEachImport)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.write("grid.ply", plyText(triangleGrid(1, 1)));
+    ModelGeometryStore store;
+    const std::string first = importCapturingOutput(store, path);
+    const std::string second = importCapturingOutput(store, path);
+
+    // Attached streams from the first import would make every message of the second appear twice.
+    std::istringstream lines(fileText(path + "_log.txt"));
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        std::size_t count = 0;
+        for (std::size_t at = second.find(line); at != std::string::npos; at = second.find(line, at + 1))
+        {
+            ++count;
+        }
+        EXPECT_EQ(count, 1u) << line;
+    }
+
+    // And an import outside the store logs nowhere.
+    StdoutCapture capture;
+    aiReleaseImport(aiImportFile(path.c_str(), 0));
+    EXPECT_EQ(capture.text(), "");
+}
+
+TEST(ModelImport, ArraysAreSizedOnceForAllTheFacesOfAnImport)
+{
+    TemporaryFolder folder;
+    MeshFixture mesh = quadsAndTriangles();
+    mesh.colors.assign(mesh.vertices.size(), {1, 2, 3, 4});
+    ModelGeometryStore store;
+
+    importCapturingOutput(store, folder.write("mixed.ply", plyText(mesh)));
+
+    for (const auto* arrays : {&store.verticesByFaceSize, &store.normalsByFaceSize, &store.colorsByFaceSize})
+    {
+        ASSERT_THAT(keysOf(*arrays), ElementsAre(3, 4));
+        for (const auto& entry : *arrays)
+        {
+            EXPECT_EQ(entry.second.capacity(), entry.second.size()) << "face size " << entry.first;
+        }
+    }
+}
+
+TEST(ModelImport, ClearEmptiesTheStore)
+{
+    TemporaryFolder folder;
+    ModelGeometryStore store;
+    importCapturingOutput(store, folder.write("box.ply", plyText(boxOfQuads({0, 0, 0}, {1, 1, 1}))));
+
+    store.clear();
+
+    EXPECT_TRUE(store.verticesByFaceSize.empty());
+    EXPECT_TRUE(store.normalsByFaceSize.empty());
+    EXPECT_EQ(store.totalFaces, 0);
+    EXPECT_EQ(store.modelScale, 0.0f);
+    EXPECT_THAT(store.sceneMin, ElementsAre(1e10f, 1e10f, 1e10f));
+}
