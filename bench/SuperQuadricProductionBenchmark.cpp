@@ -16,6 +16,7 @@
 #include "superquadrics/SuperQuadricShapesProducer.h"
 
 #include <benchmark/benchmark.h>
+#include <boost/thread/thread.hpp>
 
 #include <cmath>
 #include <iostream>
@@ -133,34 +134,61 @@ void trigonometricAndPowFloor(benchmark::State& state)
     setVertexCounters(state, 12.0 * 6.0 * slices * slices);
 }
 
-// For comparison: one layer generated one vertex at a time (every corner
-// evaluated afresh), on the calling thread.
-void vertexByVertexLayer(benchmark::State& state)
+// For comparison: the scene generated one vertex at a time (every corner
+// evaluated afresh, as the surface formulas read), with the producer's thread
+// scheme: per shape, one Boost thread per band, started and joined. Shows how
+// much of the producer's speed-up the per-shape thread start and join leave
+// when the work per vertex is that of the formulas.
+void vertexByVertexScene(benchmark::State& state)
 {
     const int slices = static_cast<int>(state.range(0));
-    const size_t perShape = 18 * static_cast<size_t>(slices) * slices;
-    std::vector<double> positions(perShape);
-    std::vector<double> normals(perShape);
-    std::vector<double> texCoords(perShape / 3 * 2);
+    const int layers = static_cast<int>(state.range(1));
+    const uint32_t workers = static_cast<uint32_t>(state.range(2));
+    std::vector<double> positions;
+    std::vector<double> normals;
+    std::vector<double> texCoords;
+    if (!allocateSuperQuadricArrays(positions, normals, texCoords, slices, slices, layers))
+    {
+        state.SkipWithError("arrays could not be allocated");
+        return;
+    }
     SuperQuadricShapeOptions options;
+    std::vector<boost::thread> threads(workers);
     for (auto _ : state)
     {
-        for (int preset = 0; preset < superQuadricPresetCount; ++preset)
+        for (int layer = 0; layer < layers; ++layer)
         {
-            SuperQuadricSettings settings = createSuperQuadricSettings(preset, slices, slices);
-            SuperQuadricShape shape;
-            shape.positions = positions.data();
-            shape.normals = normals.data();
-            shape.texCoords = texCoords.data();
-            shape.settings = &settings;
-            shape.type = settings.type;
-            shape.options = &options;
-            const SuperQuadricSteps steps = superQuadricSteps(settings);
-            generateRowsStepByStep(shape, steps.du, steps.dv, steps.ds, steps.dt, 0, slices);
+            options.triangleScale = superQuadricLayerScale(layer, layers);
+            for (int preset = 0; preset < superQuadricPresetCount; ++preset)
+            {
+                SuperQuadricSettings settings = createSuperQuadricSettings(preset, slices, slices);
+                const size_t offset = superQuadricShapeOffset(slices, slices, layer, preset);
+                SuperQuadricShape shape;
+                shape.positions = positions.data() + offset;
+                shape.normals = normals.data() + offset;
+                shape.texCoords = texCoords.data() + offset / 3 * 2;
+                shape.settings = &settings;
+                shape.type = settings.type;
+                shape.options = &options;
+                const SuperQuadricSteps steps = superQuadricSteps(settings);
+                const uint32_t rowsPerThread = superQuadricRowsPerThread(slices, workers);
+                for (uint32_t index = 0; index < workers; ++index)
+                {
+                    const SuperQuadricRowBand band =
+                        superQuadricRowBand(slices, index, rowsPerThread, workers);
+                    threads[index] = boost::thread(
+                        [&shape, steps, band]() {
+                            generateRowsStepByStep(shape, steps.du, steps.dv, steps.ds, steps.dt,
+                                                   band.firstRow, band.lastRow);
+                        });
+                }
+                for (boost::thread& thread : threads)
+                    thread.join();
+            }
         }
         benchmark::ClobberMemory();
     }
-    setVertexCounters(state, 12.0 * 6.0 * slices * slices);
+    setVertexCounters(state, static_cast<double>(superQuadricSceneCounts(slices, slices, layers).vertices));
 }
 } // namespace
 
@@ -174,6 +202,14 @@ BENCHMARK(produceScene)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(trigonometricAndPowFloor)->ArgNames({"slices"})->Arg(38)->Arg(50)->Unit(benchmark::kMillisecond);
-BENCHMARK(vertexByVertexLayer)->ArgNames({"slices"})->Arg(38)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(vertexByVertexScene)
+    ->ArgNames({"slices", "layers", "workers"})
+    ->Args({38, 1, 1})
+    ->Args({38, 1, static_cast<int64_t>(numberOfCores())})
+    ->Args({50, 20, 1})
+    ->Args({50, 20, static_cast<int64_t>(numberOfCores())})
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
