@@ -1,0 +1,204 @@
+// Import of the default model: Assimp's import alone against the whole importModelFile (import, bounding
+// box, flattening into the store, reports), and the flattening alone. Goal: flattening adds at most 15 %
+// to the import.
+//
+// Peak memory is measured in separate runs, one import per process:
+//   bench_modelimport --peak-memory=assimp [FILE]   aiImportFile alone, the scene kept until the end
+//   bench_modelimport --peak-memory=store [FILE]    importModelFile into a store
+// Each prints the growth of the peak resident set over the process's own baseline, and the payload it can
+// see: Assimp's scene (first run) or the flattened arrays (second run). Goal: the store's peak within
+// 1.3 x (scene + arrays).
+
+#include "modelloader/ModelGeometryStore.h"
+
+#include <assimp/cimport.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+
+namespace
+{
+
+constexpr unsigned int IMPORT_FLAGS = 0x220CC2;
+
+std::string modelPath = TL_DEFAULT_MODEL_PATH;
+
+// Sends standard output (the store's reports and Assimp's log) nowhere while alive.
+class SilencedStdout
+{
+  public:
+    SilencedStdout() : previous(std::cout.rdbuf(nullptr)) {}
+    ~SilencedStdout() { std::cout.rdbuf(previous); }
+
+  private:
+    std::streambuf* previous;
+};
+
+double peakResidentMegabytes()
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+// Bytes of the data Assimp's scene holds for its meshes (vertices, normals, colours, faces and indices).
+double sceneMegabytes(const aiScene* scene)
+{
+    double bytes = 0.0;
+    for (unsigned int m = 0; m < scene->mNumMeshes; ++m)
+    {
+        const aiMesh* mesh = scene->mMeshes[m];
+        bytes += double(mesh->mNumVertices) * sizeof(aiVector3D) * (mesh->mNormals != nullptr ? 2 : 1);
+        bytes += mesh->mColors[0] != nullptr ? double(mesh->mNumVertices) * sizeof(aiColor4D) : 0.0;
+        bytes += double(mesh->mNumFaces) * sizeof(aiFace);
+        for (unsigned int f = 0; f < mesh->mNumFaces; ++f)
+        {
+            bytes += double(mesh->mFaces[f].mNumIndices) * sizeof(unsigned int);
+        }
+    }
+    return bytes / (1024.0 * 1024.0);
+}
+
+double storeMegabytes(const ModelGeometryStore& store)
+{
+    double bytes = 0.0;
+    for (const auto* arrays : {&store.verticesByFaceSize, &store.normalsByFaceSize, &store.colorsByFaceSize})
+    {
+        for (const auto& entry : *arrays)
+        {
+            bytes += double(entry.second.capacity()) * sizeof(float);
+        }
+    }
+    return bytes / (1024.0 * 1024.0);
+}
+
+void BM_AssimpImportOnly(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        const aiScene* scene = aiImportFile(modelPath.c_str(), IMPORT_FLAGS);
+        if (scene == nullptr)
+        {
+            state.SkipWithError("the model did not import");
+            return;
+        }
+        benchmark::DoNotOptimize(scene->mNumMeshes);
+        aiReleaseImport(scene);
+    }
+}
+
+void BM_ImportModelFile(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        ModelGeometryStore store;
+        {
+            SilencedStdout silenced;
+            store.importModelFile(modelPath);
+        }
+        if (store.totalFaces == 0)
+        {
+            state.SkipWithError("the model did not import");
+            return;
+        }
+        benchmark::DoNotOptimize(store.totalFaces);
+        state.PauseTiming(); // freeing the arrays is not part of the import
+        store.clear();
+        state.ResumeTiming();
+    }
+}
+
+// Flattening of an imported scene into an empty store: what importModelFile adds to Assimp's import.
+void BM_FlattenOnly(benchmark::State& state)
+{
+    const aiScene* scene = aiImportFile(modelPath.c_str(), IMPORT_FLAGS);
+    if (scene == nullptr)
+    {
+        state.SkipWithError("the model did not import");
+        return;
+    }
+    for (auto _ : state)
+    {
+        ModelGeometryStore store;
+        store.importedScene = scene;
+        aiVector3D lo, hi;
+        store.computeSceneBoundingBox(lo, hi);
+        store.flattenNodeGeometry(scene, scene->mRootNode);
+        benchmark::DoNotOptimize(store.totalVertices);
+        state.PauseTiming();
+        store.importedScene = nullptr;
+        store.clear();
+        state.ResumeTiming();
+    }
+    aiReleaseImport(scene);
+}
+
+BENCHMARK(BM_AssimpImportOnly)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_ImportModelFile)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_FlattenOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int measurePeakMemory(const std::string& mode)
+{
+    const double baseline = peakResidentMegabytes();
+    double scene = 0.0;
+    double arrays = 0.0;
+    if (mode == "assimp")
+    {
+        const aiScene* imported = aiImportFile(modelPath.c_str(), IMPORT_FLAGS);
+        if (imported == nullptr)
+        {
+            std::cout << "The model did not import: " << modelPath << std::endl;
+            return 1;
+        }
+        scene = sceneMegabytes(imported);
+        aiReleaseImport(imported);
+    }
+    else if (mode == "store")
+    {
+        // The scene's payload is what the assimp run prints: importing it here too would add to the peak.
+        ModelGeometryStore store;
+        {
+            SilencedStdout silenced;
+            store.importModelFile(modelPath);
+        }
+        arrays = storeMegabytes(store);
+    }
+    else
+    {
+        std::cout << "Unknown mode: " << mode << std::endl;
+        return 2;
+    }
+    const double peak = peakResidentMegabytes() - baseline;
+    std::cout << "mode=" << mode << " model=" << modelPath << " peakGrowthMB=" << peak << " sceneMB=" << scene
+              << " arraysMB=" << arrays << std::endl;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string peakOption = "--peak-memory=";
+    if (argc >= 2 && std::strncmp(argv[1], peakOption.c_str(), peakOption.size()) == 0)
+    {
+        if (argc >= 3)
+        {
+            modelPath = argv[2];
+        }
+        return measurePeakMemory(argv[1] + peakOption.size());
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
