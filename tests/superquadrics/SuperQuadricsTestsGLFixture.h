@@ -90,6 +90,29 @@ class SuperQuadricsGLTest : public ::testing::Test
         }
     }
 
+    // Closes the test (as GLUT does before the window goes) and deletes it.
+    void closeTest()
+    {
+        if (test)
+        {
+            capture([&] { test->close(); });
+            test.reset();
+        }
+    }
+
+    // A new test, sized like the window, as the entry point makes it.
+    void makeFreshTest()
+    {
+        closeTest();
+        constructionOutput = capture(
+            [&]
+            {
+                test = std::make_unique<SuperQuadricsTests>(gltest::windowWidth, gltest::windowHeight,
+                                                            "Textures/", "texture.png", false);
+                test->changeSize(gltest::windowWidth, gltest::windowHeight);
+            });
+    }
+
     // Renders frames; returns what they printed. The last frame is in lastFrame().
     std::string renderFrames(int count)
     {
