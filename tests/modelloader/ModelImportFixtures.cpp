@@ -84,7 +84,11 @@ std::string objText(const MeshFixture& mesh)
     return out.str();
 }
 
-std::string colladaText(const MeshFixture& triangles, const std::vector<Point3>& nodeTranslations)
+namespace
+{
+
+// A COLLADA document holding the triangle mesh "mesh" and the given nodes of its one visual scene.
+std::string colladaDocument(const MeshFixture& triangles, const std::string& nodes)
 {
     std::ostringstream positions;
     for (const Point3& v : triangles.vertices)
@@ -128,19 +132,44 @@ std::string colladaText(const MeshFixture& triangles, const std::vector<Point3>&
   </library_geometries>
   <library_visual_scenes>
     <visual_scene id="scene" name="scene">
-)";
-    for (std::size_t n = 0; n < nodeTranslations.size(); ++n)
-    {
-        const Point3& t = nodeTranslations[n];
-        out << "      <node id=\"node" << n << "\" name=\"node" << n << "\"><translate>" << t[0] << ' '
-            << t[1] << ' ' << t[2] << "</translate><instance_geometry url=\"#mesh\"/></node>\n";
-    }
-    out << R"(    </visual_scene>
+)" << nodes
+        << R"(    </visual_scene>
   </library_visual_scenes>
   <scene><instance_visual_scene url="#scene"/></scene>
 </COLLADA>
 )";
     return out.str();
+}
+
+std::string translateElement(const Point3& t)
+{
+    std::ostringstream out;
+    out << "<translate>" << t[0] << ' ' << t[1] << ' ' << t[2] << "</translate>";
+    return out.str();
+}
+
+} // namespace
+
+std::string colladaText(const MeshFixture& triangles, const std::vector<Point3>& nodeTranslations)
+{
+    std::ostringstream nodes;
+    for (std::size_t n = 0; n < nodeTranslations.size(); ++n)
+    {
+        nodes << "      <node id=\"node" << n << "\" name=\"node" << n << "\">"
+              << translateElement(nodeTranslations[n]) << "<instance_geometry url=\"#mesh\"/></node>\n";
+    }
+    return colladaDocument(triangles, nodes.str());
+}
+
+std::string colladaNestedText(const MeshFixture& triangles, float parentRotationDegrees,
+                              const Point3& childTranslation)
+{
+    std::ostringstream nodes;
+    nodes << "      <node id=\"parent\" name=\"parent\"><rotate>0 0 1 " << parentRotationDegrees
+          << "</rotate>\n"
+          << "        <node id=\"child\" name=\"child\">" << translateElement(childTranslation)
+          << "<instance_geometry url=\"#mesh\"/></node>\n      </node>\n";
+    return colladaDocument(triangles, nodes.str());
 }
 
 MeshFixture triangleGrid(int columns, int rows)

@@ -56,6 +56,9 @@ std::string plyText(const MeshFixture& mesh);
 std::string objText(const MeshFixture& mesh);
 // COLLADA 1.4.1 scene: one triangle mesh, instanced by one node per translation (Y up, metres).
 std::string colladaText(const MeshFixture& triangles, const std::vector<Point3>& nodeTranslations);
+// The same with one instance in a child node (translated) of a parent node rotated about the z axis.
+std::string colladaNestedText(const MeshFixture& triangles, float parentRotationDegrees,
+                              const Point3& childTranslation);
 
 // A grid of columns x rows unit squares in the z = 0 plane, each split into two triangles.
 MeshFixture triangleGrid(int columns, int rows);

@@ -313,6 +313,22 @@ TEST(ModelImport, NodeTransformationMovesTheBoxButNotTheStoredPositions)
     EXPECT_EQ(storedFaces(store, 3), fixtureFaces(triangles, 3));
 }
 
+TEST(ModelImport, NestedNodeTransformationsApplyParentAfterChild)
+{
+    TemporaryFolder folder;
+    ModelGeometryStore store;
+
+    // The child moves the 2 x 1 grid to x = 100..102, then the parent turns it by 90 degrees about z.
+    importCapturingOutput(
+        store, folder.write("nested.dae", colladaNestedText(triangleGrid(2, 1), 90.0f, {100, 0, 0})));
+
+    const float tolerance = 1e-4f;
+    EXPECT_NEAR(store.sceneMin[0], -1.0f, tolerance);
+    EXPECT_NEAR(store.sceneMax[0], 0.0f, tolerance);
+    EXPECT_NEAR(store.sceneMin[1], 100.0f, tolerance);
+    EXPECT_NEAR(store.sceneMax[1], 102.0f, tolerance);
+}
+
 TEST(ModelImport, MeshReferencedByTwoNodesIsFlattenedAndCountedTwice)
 {
     TemporaryFolder folder;
