@@ -303,8 +303,10 @@ TEST_F(SuperQuadricsRenderingTest, EachLightingModelShadesDifferently)
         test->currentLightingModel = model;
         pictures.push_back(still());
     }
-    for (size_t a = 0; a < pictures.size(); ++a)
-        for (size_t b = a + 1; b < pictures.size(); ++b)
+    // Below OpenGL 3.3 every shader model is the one simple Phong program.
+    const size_t distinctModels = test->driverInfo->supportsGLSL330 ? pictures.size() : 2;
+    for (size_t a = 0; a < distinctModels; ++a)
+        for (size_t b = a + 1; b < distinctModels; ++b)
             EXPECT_GT(differingPixels(pictures[a], pictures[b]), 5000) << "models " << a << " and " << b;
 }
 
