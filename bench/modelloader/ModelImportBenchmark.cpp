@@ -20,6 +20,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace
@@ -139,9 +140,53 @@ void BM_FlattenOnly(benchmark::State& state)
     aiReleaseImport(scene);
 }
 
+double threadCpuSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Both imports in every iteration, one after the other, timed by this thread's processor time: on a busy
+// machine the two see the same conditions, so their ratio stays meaningful. Counters: the mean processor
+// time of each, and importModelFile / Assimp alone.
+void BM_ImportModelFileOverAssimp(benchmark::State& state)
+{
+    double assimpSeconds = 0.0;
+    double storeSeconds = 0.0;
+    for (auto _ : state)
+    {
+        const double t0 = threadCpuSeconds();
+        const aiScene* scene = aiImportFile(modelPath.c_str(), IMPORT_FLAGS);
+        const double t1 = threadCpuSeconds();
+        if (scene == nullptr)
+        {
+            state.SkipWithError("the model did not import");
+            return;
+        }
+        aiReleaseImport(scene);
+
+        ModelGeometryStore store;
+        const double t2 = threadCpuSeconds();
+        {
+            SilencedStdout silenced;
+            store.importModelFile(modelPath);
+        }
+        const double t3 = threadCpuSeconds();
+        store.clear();
+        assimpSeconds += t1 - t0;
+        storeSeconds += t3 - t2;
+    }
+    const double n = double(state.iterations());
+    state.counters["assimp_ms"] = 1000.0 * assimpSeconds / n;
+    state.counters["store_ms"] = 1000.0 * storeSeconds / n;
+    state.counters["ratio"] = storeSeconds / assimpSeconds;
+}
+
 BENCHMARK(BM_AssimpImportOnly)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 BENCHMARK(BM_ImportModelFile)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 BENCHMARK(BM_FlattenOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ImportModelFileOverAssimp)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int measurePeakMemory(const std::string& mode)
 {
