@@ -5,9 +5,10 @@
 // program's geometry main function supplies emitGeometryVertex() and
 // endGeometryStrip(), which write its own output variables.
 //
-// Everything works in eye space. Lengths are given in scene units and turned into
-// eye-space lengths by "sceneScaleFactor", the scale the host applies to the
-// scene. "timer" lets the shrunk triangles and the needles breathe slowly.
+// Everything works in eye space. The needle length is given in model units; the
+// host magnifies small scenes by "sceneScaleFactor" to fill the view, and the
+// needles are divided by it so that they do not grow with the magnification.
+// "timer" lets the shrunk triangles and the needles breathe slowly.
 
 uniform bool shrinkTriangles;
 uniform bool normals;
@@ -18,10 +19,10 @@ uniform bool blackOrWhite;
 // Triangles keep this share of their size when shrunk, give or take the breathing.
 const float SHRINK_FACTOR = 0.8;
 const float SHRINK_BREATHING = 0.06;
-// Length of a normal needle in scene units, and its width at the base relative
+// Length of a normal needle in model units, and its width at the base relative
 // to its length.
-const float NORMAL_LENGTH = 0.1;
-const float NORMAL_WIDTH = 0.08;
+const float NORMAL_LENGTH = 0.2;
+const float NORMAL_WIDTH = 0.16;
 
 void emitGeometryVertex(vec3 eyePosition, vec3 normal, vec4 color, vec2 texCoord, bool normalGeometry);
 void endGeometryStrip();
@@ -66,7 +67,9 @@ void emitSurfaceTriangle(vec3 positions[3], vec3 vertexNormals[3], vec4 colors[3
 #if APPLY_NORMALS_GEOMETRY_CONDITION
     if (normals)
     {
-        float len = NORMAL_LENGTH * sceneScaleFactor * (1.0 + 0.15 * sin(3.0 * timer));
+        // Model units to eye units: the model-view matrix's (uniform) scale.
+        float modelToEye = length(gl_ModelViewMatrix[0].xyz);
+        float len = NORMAL_LENGTH * modelToEye / max(sceneScaleFactor, 1.0e-6) * (1.0 + 0.15 * sin(3.0 * timer));
         for (int i = 0; i < 3; ++i)
             emitNormalNeedle(corners[i], vertexNormals[i], len, texCoords[i]);
     }

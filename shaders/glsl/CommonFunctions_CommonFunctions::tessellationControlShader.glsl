@@ -56,9 +56,10 @@ float lightMetric(vec3 position, vec3 normal)
             continue;
         toLight = normalize(toLight);
         float cosine = dot(normal, toLight);
-        // The diffuse term changes fastest near the terminator (its slope is the
-        // sine of the light angle) and not at all on the unlit side.
-        float terminator = sqrt(max(1.0 - cosine * cosine, 0.0)) * smoothstep(-0.2, 0.0, cosine);
+        // Light and shade meet along the terminator; far from it, on the lit side
+        // and on the unlit side alike, the light hardly changes.
+        float terminator = 1.0 - abs(cosine);
+        terminator *= terminator;
         vec3 halfVector = toLight + toEye;
         float highlight = length(halfVector) > 1.0e-6
                               ? pow(max(dot(normal, normalize(halfVector)), 0.0), HIGHLIGHT_DETAIL_EXPONENT)

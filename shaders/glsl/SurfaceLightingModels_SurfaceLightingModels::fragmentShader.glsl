@@ -127,11 +127,12 @@ float toonSpecular(vec3 normal, vec3 lightDirection, vec3 viewDirection, float s
 }
 
 // Gooch: cool (blue) where the surface turns away from the key light, warm
-// (yellow) where it faces it, both tinted by the surface colour.
+// (yellow) where it faces it, both tinted by the surface colour (the constants
+// of Gooch et al., 1998).
 vec3 goochColor(vec3 baseColor, float cosineToKeyLight)
 {
-    vec3 cool = vec3(0.0, 0.0, 0.55) + 0.25 * baseColor;
-    vec3 warm = vec3(0.3, 0.3, 0.0) + 0.5 * baseColor;
+    vec3 cool = vec3(0.0, 0.0, 0.4) + 0.2 * baseColor;
+    vec3 warm = vec3(0.4, 0.4, 0.0) + 0.6 * baseColor;
     return mix(cool, warm, 0.5 * (1.0 + cosineToKeyLight));
 }
 
@@ -204,8 +205,8 @@ vec4 litSurfaceColor(vec3 interpolatedNormal, vec3 eyeVector, vec4 color, vec2 t
 
     if (lightingModel == GOOCH)
     {
-        // The first light is the key light of the warm-to-cool ramp; every light
-        // still adds its highlight.
+        // The first light is the key light of the warm-to-cool ramp, as in
+        // Gooch's one-light formulation; every light still adds its highlight.
         vec3 keyLight = viewDirection;
         if (lights > 0)
         {

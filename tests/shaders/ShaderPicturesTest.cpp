@@ -2,7 +2,12 @@
 // sphere under each lighting model and setting, the geometry stage's effects,
 // and coarse meshes refined by the tessellated programs. The scene is set up the
 // way the shaded tests set it up (camera at 15 on the z axis, the two lights of
-// the first frame, colour material, white background).
+// their first frame, colour material, white background). Below OpenGL 3.3 the
+// programs are the simple Phong fallback and only the settings it honours are
+// checked; without OpenGL 4.2 tessellation the tessellation tests skip.
+//
+// llvmpipe tessellates slowly (about 100 000 triangles a second), so the
+// tessellated meshes here are kept small.
 //
 // Set TL_SHADER_PICTURES_DIR to a folder to keep every rendered picture there as
 // a binary PPM file.
@@ -22,6 +27,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,99 +39,131 @@ using namespace Tessaloom;
 
 constexpr int pictureSize = 256;
 constexpr float pi = 3.14159265358979f;
+constexpr float sphereRadius = 4.5f;
+constexpr float cameraDistance = 15.0f;
+// The sphere's silhouette: radius 4.5 seen from 15 under a 45 degree field of
+// view covers a disc of about 97 pixels radius in a 256 pixel picture.
+constexpr double sphereDisc = pi * 97.0 * 97.0;
 
 // ---- Pictures ----
 
+// Colours, and which pixels something was drawn on (from the depth buffer, so
+// that white highlights count as covered).
 struct Picture
 {
     int width = 0;
     int height = 0;
     std::vector<unsigned char> rgb;
+    std::vector<unsigned char> covered;
 
-    const unsigned char* at(int x, int y) const
+    const unsigned char* centre() const
     {
-        return &rgb[3 * (static_cast<std::size_t>(y) * width + x)];
+        return &rgb[3 * (static_cast<std::size_t>(height / 2) * width + width / 2)];
     }
-    int pixelCount() const { return width * height; }
 };
 
-bool isBackground(const unsigned char* p)
-{
-    return p[0] == 255 && p[1] == 255 && p[2] == 255;
-}
-
-Picture readPicture()
+Picture readPicture(const std::string& name)
 {
     glFinish();
     Picture picture;
     picture.width = pictureSize;
     picture.height = pictureSize;
-    picture.rgb.resize(3 * static_cast<std::size_t>(pictureSize) * pictureSize);
+    const std::size_t pixels = static_cast<std::size_t>(pictureSize) * pictureSize;
+    picture.rgb.resize(3 * pixels);
+    std::vector<float> depth(pixels);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, pictureSize, pictureSize, GL_RGB, GL_UNSIGNED_BYTE, picture.rgb.data());
+    glReadPixels(0, 0, pictureSize, pictureSize, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    for (float d : depth)
+        picture.covered.push_back(d < 1.0f ? 1 : 0);
+
+    if (const char* folder = std::getenv("TL_SHADER_PICTURES_DIR"))
+    {
+        std::ofstream out(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
+        out << "P6\n" << picture.width << " " << picture.height << "\n255\n";
+        for (int y = picture.height - 1; y >= 0; --y) // PPM rows run top to bottom
+            out.write(
+                reinterpret_cast<const char*>(&picture.rgb[3 * static_cast<std::size_t>(y) * picture.width]),
+                3 * picture.width);
+    }
     return picture;
 }
 
-void keepPicture(const Picture& picture, const std::string& name)
-{
-    const char* folder = std::getenv("TL_SHADER_PICTURES_DIR");
-    if (folder == nullptr)
-        return;
-    std::ofstream out(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
-    out << "P6\n" << picture.width << " " << picture.height << "\n255\n";
-    for (int y = picture.height - 1; y >= 0; --y) // PPM rows run top to bottom
-        out.write(reinterpret_cast<const char*>(picture.at(0, y)), 3 * picture.width);
-}
-
-// Pixels that are not background.
-int coverage(const Picture& picture)
+// Covered pixels whose colour passes the test.
+int countPixels(const Picture& picture, const std::function<bool(const unsigned char*)>& test)
 {
     int count = 0;
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x)
-            count += isBackground(picture.at(x, y)) ? 0 : 1;
+    for (std::size_t i = 0; i < picture.covered.size(); ++i)
+        count += picture.covered[i] && test(&picture.rgb[3 * i]) ? 1 : 0;
     return count;
 }
 
-// Mean over all pixels of the largest channel difference.
-double meanDifference(const Picture& a, const Picture& b)
+int coverage(const Picture& picture)
 {
-    double sum = 0.0;
-    for (std::size_t i = 0; i < a.rgb.size(); i += 3)
-    {
-        int d = 0;
-        for (int c = 0; c < 3; ++c)
-            d = std::max(d, std::abs(int(a.rgb[i + c]) - int(b.rgb[i + c])));
-        sum += d;
-    }
-    return sum / a.pixelCount();
+    return countPixels(picture, [](const unsigned char*) { return true; });
 }
 
-// Share of the covered pixels of a (in either picture) whose colour differs
-// by more than tolerance in some channel.
+// Nearly black pixels: the ink the toon and Gooch models and the normal needles
+// draw on a white background. The lit red surface never gets this dark.
+int inkPixels(const Picture& picture)
+{
+    return countPixels(picture, [](const unsigned char* p) { return std::max({p[0], p[1], p[2]}) < 40; });
+}
+
+// Nearly white pixels: highlights, or ink on a black background.
+int whitePixels(const Picture& picture)
+{
+    return countPixels(picture, [](const unsigned char* p) { return std::min({p[0], p[1], p[2]}) > 200; });
+}
+
+double share(const Picture& picture, const std::function<bool(const unsigned char*)>& test)
+{
+    return double(countPixels(picture, test)) / coverage(picture);
+}
+
+// Share of the pixels covered in either picture whose colour differs by more
+// than tolerance in some channel.
 double changedShare(const Picture& a, const Picture& b, int tolerance)
 {
     int covered = 0;
     int changed = 0;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-        {
-            const unsigned char* p = a.at(x, y);
-            const unsigned char* q = b.at(x, y);
-            if (isBackground(p) && isBackground(q))
-                continue;
-            ++covered;
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(int(p[c]) - int(q[c])) > tolerance)
-                {
-                    ++changed;
-                    break;
-                }
-        }
+    for (std::size_t i = 0; i < a.covered.size(); ++i)
+    {
+        if (!a.covered[i] && !b.covered[i])
+            continue;
+        ++covered;
+        for (std::size_t c = 3 * i; c < 3 * i + 3; ++c)
+            if (std::abs(int(a.rgb[c]) - int(b.rgb[c])) > tolerance)
+            {
+                ++changed;
+                break;
+            }
+    }
     return covered == 0 ? 0.0 : double(changed) / covered;
 }
 
-// ---- Meshes: triangles of three vertices with smooth normals ----
+// Share of the covered pixels that the eight most frequent colours take: near 1
+// for flat bands, low for smooth gradients.
+double shareOfTopColours(const Picture& picture)
+{
+    std::map<int, int> histogram;
+    for (std::size_t i = 0; i < picture.covered.size(); ++i)
+        if (picture.covered[i])
+        {
+            const unsigned char* p = &picture.rgb[3 * i];
+            ++histogram[(p[0] << 16) | (p[1] << 8) | p[2]];
+        }
+    std::vector<int> counts;
+    for (const auto& entry : histogram)
+        counts.push_back(entry.second);
+    std::sort(counts.rbegin(), counts.rend());
+    int top = 0;
+    for (std::size_t i = 0; i < std::min<std::size_t>(8, counts.size()); ++i)
+        top += counts[i];
+    return double(top) / coverage(picture);
+}
+
+// ---- Meshes: faces of a fixed number of corners, with smooth normals ----
 
 struct Vertex
 {
@@ -135,15 +173,16 @@ struct Vertex
 };
 using Mesh = std::vector<Vertex>;
 
-Vertex sphereVertex(float radius, float u, float v)
+Vertex sphereVertex(float u, float v)
 {
     const float theta = 2.0f * pi * u;
     const float phi = pi * (v - 0.5f);
     const float n[3] = {std::cos(phi) * std::cos(theta), std::sin(phi), -std::cos(phi) * std::sin(theta)};
-    return {{radius * n[0], radius * n[1], radius * n[2]}, {n[0], n[1], n[2]}, {u, v}};
+    return {{sphereRadius * n[0], sphereRadius * n[1], sphereRadius * n[2]}, {n[0], n[1], n[2]}, {u, v}};
 }
 
-Mesh uvSphere(float radius, int slices, int stacks)
+// Triangles of a latitude-longitude sphere, counter-clockwise seen from outside.
+Mesh uvSphere(int slices, int stacks)
 {
     Mesh mesh;
     for (int j = 0; j < stacks; ++j)
@@ -151,35 +190,55 @@ Mesh uvSphere(float radius, int slices, int stacks)
         {
             const float u0 = float(i) / slices, u1 = float(i + 1) / slices;
             const float v0 = float(j) / stacks, v1 = float(j + 1) / stacks;
-            const Vertex a = sphereVertex(radius, u0, v0), b = sphereVertex(radius, u1, v0);
-            const Vertex c = sphereVertex(radius, u1, v1), d = sphereVertex(radius, u0, v1);
+            const Vertex a = sphereVertex(u0, v0), b = sphereVertex(u1, v0);
+            const Vertex c = sphereVertex(u1, v1), d = sphereVertex(u0, v1);
             mesh.insert(mesh.end(), {a, b, c, a, c, d});
         }
     return mesh;
 }
 
-// Eight faces with the corners on a sphere and the sphere's normals: the
+const Mesh& smoothSphere()
+{
+    static const Mesh mesh = uvSphere(48, 32);
+    return mesh;
+}
+
+// Eight triangles with their corners on the sphere and the sphere's normals: the
 // coarsest smooth mesh a curved-surface model can round out.
-Mesh octahedron(float radius)
+Mesh octahedron()
 {
     const float axes[6][3] = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     auto corner = [&](int k)
     {
         const float* n = axes[k];
-        return Vertex{{radius * n[0], radius * n[1], radius * n[2]}, {n[0], n[1], n[2]}, {0.5f, 0.5f}};
+        return Vertex{
+            {sphereRadius * n[0], sphereRadius * n[1], sphereRadius * n[2]}, {n[0], n[1], n[2]}, {0, 0}};
     };
     Mesh mesh;
     for (int k = 0; k < 4; ++k)
     {
         const int next = (k + 1) % 4;
-        mesh.insert(mesh.end(), {corner(k), corner(next), corner(4)}); // front half, counter-clockwise
+        mesh.insert(mesh.end(), {corner(k), corner(next), corner(4)}); // front half
         mesh.insert(mesh.end(), {corner(next), corner(k), corner(5)}); // back half
     }
     return mesh;
 }
 
-// Draws the mesh in immediate mode, cornersPerFace vertices a face, the way the
-// tests submit their geometry.
+// One flat regular polygon facing the camera.
+Mesh regularPolygon(int corners)
+{
+    Mesh mesh;
+    for (int k = 0; k < corners; ++k)
+    {
+        const float angle = 2.0f * pi * k / corners + 0.3f;
+        mesh.push_back(
+            {{sphereRadius * std::cos(angle), sphereRadius * std::sin(angle), 0}, {0, 0, 1}, {0, 0}});
+    }
+    return mesh;
+}
+
+// Immediate mode, normal, texture coordinate and position per vertex, the way
+// the tests submit their geometry.
 void drawMesh(const Mesh& mesh, GLenum primitive)
 {
     glBegin(primitive);
@@ -192,12 +251,45 @@ void drawMesh(const Mesh& mesh, GLenum primitive)
     glEnd();
 }
 
-// ---- Scene state ----
+// ---- What is drawn and how ----
+
+// What the tests hand to setUniforms, and the GL state around it.
+struct Look
+{
+    int lightingModel = PHONG;
+    bool orenNayar = false;
+    float sceneScaleFactor = 1.0f;
+    bool shrinkTriangles = false;
+    bool normals = false;
+    bool texturing = false;
+    bool sphericalMapping = false;
+    bool environmentMapping = false;
+    bool enforceColor = false;
+    bool whiteBackground = true;
+    bool fog = false;
+    float opacity = 1.0f;
+    float timer = 0.0f;
+    bool gammaCorrection = false;                   // the tests always send 0; set here by hand
+    float colour[4] = {0.75f, 0.005f, 0.25f, 1.0f}; // the model test's object colour
+    float fogDensity = 0.015f;
+    float distance = cameraDistance; // of the object's centre from the eye
+    bool cullBackFaces = false;
+};
+
+struct Refinement
+{
+    int lodModel = PN_TRIANGLES;
+    float alpha = 1.0f;
+    float level = 16.0f;
+    AdaptiveTesselationMode adaptive = NO_ADAPTIVE_TESSELLATION;
+};
 
 // Camera, lights and material as the shaded tests set them on their first frame:
 // two white directional lights, a 0.4 grey global ambient, colour material for
-// ambient and diffuse, a white specular colour with shininess 25.
-void setUpScene()
+// ambient and diffuse, white specular with shininess 25, exponential-squared fog
+// in the background's white. The object sits at the origin, moved away from the
+// eye when look.distance asks for it.
+void setUpScene(const Look& look)
 {
     glViewport(0, 0, pictureSize, pictureSize);
     glMatrixMode(GL_PROJECTION);
@@ -205,7 +297,7 @@ void setUpScene()
     gluPerspective(45.0, 1.0, 0.1, 3.4028230607370965e38);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    gluLookAt(0, 0, 15, 0, 0, 0, 0, 1, 0);
+    gluLookAt(0, 0, cameraDistance, 0, 0, 0, 0, 1, 0);
 
     const float black[4] = {0, 0, 0, 1};
     const float white[4] = {1, 1, 1, 1};
@@ -235,40 +327,34 @@ void setUpScene()
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 25.0f);
 
     glFogi(GL_FOG_MODE, GL_EXP2);
-    glFogf(GL_FOG_DENSITY, 0.015f);
+    glFogf(GL_FOG_DENSITY, look.fogDensity);
     glFogfv(GL_FOG_COLOR, white);
 
-    glDisable(GL_CULL_FACE);
+    if (look.cullBackFaces)
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
+    if (look.opacity < 1.0f)
+    {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    else
+        glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glTranslatef(0, 0, cameraDistance - look.distance);
+    glColor4fv(look.colour);
 }
 
-// What the tests hand to setUniforms, with the model test's defaults.
-struct Look
+// The host program always sends 0 for "gammaCorrection"; the tests set it here.
+void setGammaCorrection(GLuint program, bool on)
 {
-    int lightingModel = PHONG;
-    bool orenNayar = false;
-    float sceneScaleFactor = 1.0f;
-    bool shrinkTriangles = false;
-    bool normals = false;
-    bool texturing = false;
-    bool sphericalMapping = false;
-    bool environmentMapping = false;
-    bool enforceColor = false;
-    bool whiteBackground = true;
-    bool fog = false;
-    float timer = 0.0f;
-    float colour[4] = {0.75f, 0.005f, 0.25f, 1.0f}; // the model test's object colour
-};
-
-struct Refinement
-{
-    int lodModel = PN_TRIANGLES;
-    float alpha = 1.0f;
-    float level = 16.0f;
-    AdaptiveTesselationMode adaptive = NO_ADAPTIVE_TESSELLATION;
-};
+    const GLint location = glGetUniformLocation(program, "gammaCorrection");
+    if (location >= 0)
+        glUniform1i(location, on ? 1 : 0);
+}
 
 class ShaderPictures : public ::testing::Test
 {
@@ -285,14 +371,15 @@ class ShaderPictures : public ::testing::Test
         driverInfo = nullptr;
     }
 
+    static bool fullProgramsSupported() { return driverInfo->supportsGLSL330; }
     static bool tessellationSupported()
     {
         return driverInfo->supportsGLSL420 && GLEW_ARB_tessellation_shader;
     }
 
-    // The surface lighting program of a geometry mode, built directly (this driver
+    // The surface lighting program of a geometry mode, built directly: this driver
     // does not advertise GL_ARB_geometry_shader4, so the tests' own creation step
-    // would leave the geometry stage out).
+    // would leave the geometry stage out.
     static OpenGLShaderSurfaceLightingModels& surfaceProgram(GeometryShaderMode mode)
     {
         auto& program = surfacePrograms[mode];
@@ -301,7 +388,7 @@ class ShaderPictures : public ::testing::Test
             program = std::make_unique<OpenGLShaderSurfaceLightingModels>(driverInfo, mode != NO_USE,
                                                                           mode == CREATE_NORMAL_GEOMETRY);
             program->buildShaderProgram();
-            glGetError();
+            glGetError(); // the EXT geometry parameters are unknown to this driver
         }
         return *program;
     }
@@ -326,33 +413,31 @@ class ShaderPictures : public ::testing::Test
         return linked == GL_TRUE;
     }
 
-    Picture drawSurface(const Mesh& mesh, const Look& look, GeometryShaderMode mode = NO_USE,
-                        const std::string& name = "")
+    static Picture drawSurface(const Mesh& mesh, const Look& look, const std::string& name,
+                               GeometryShaderMode mode = NO_USE, GLenum primitive = GL_TRIANGLES)
     {
-        setUpScene();
+        setUpScene(look);
         OpenGLShaderSurfaceLightingModels& program = surfaceProgram(mode);
-        EXPECT_TRUE(isLinked(program.getProgramObject()));
+        EXPECT_TRUE(isLinked(program.getProgramObject())) << name;
         program.setUniforms(look.lightingModel, look.orenNayar, look.sceneScaleFactor, look.shrinkTriangles,
                             look.normals, look.texturing, look.sphericalMapping, look.environmentMapping,
-                            look.enforceColor, look.whiteBackground, look.fog, 1.0f, look.timer);
-        glColor4fv(look.colour);
-        drawMesh(mesh, GL_TRIANGLES);
+                            look.enforceColor, look.whiteBackground, look.fog, look.opacity, look.timer);
+        setGammaCorrection(program.getProgramObject(), look.gammaCorrection);
+        drawMesh(mesh, primitive);
         glUseProgram(0);
-        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
-        Picture picture = readPicture();
-        if (!name.empty())
-            keepPicture(picture, name);
-        return picture;
+        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError()) << name;
+        return readPicture(name);
     }
 
-    // Draws the mesh as patches of cornersPerPatch vertices and returns the picture
-    // and the number of primitives the tessellator made.
-    Picture drawTessellated(const Mesh& mesh, int cornersPerPatch, const Refinement& refinement,
-                            const Look& look, GLuint* primitives = nullptr, const std::string& name = "")
+    // Draws the mesh as patches of cornersPerPatch vertices; primitives receives
+    // what GL_PRIMITIVES_GENERATED counted.
+    static Picture drawTessellated(const Mesh& mesh, int cornersPerPatch, const Refinement& refinement,
+                                   const Look& look, const std::string& name, GLuint* primitives = nullptr,
+                                   GeometryShaderMode mode = NO_USE)
     {
-        setUpScene();
-        OpenGLShaderSurfaceLightingLODModels& program = lodProgram(NO_USE);
-        EXPECT_TRUE(isLinked(program.getProgramObject()));
+        setUpScene(look);
+        OpenGLShaderSurfaceLightingLODModels& program = lodProgram(mode);
+        EXPECT_TRUE(isLinked(program.getProgramObject())) << name;
         const AdaptiveTessellationSwitches adaptive = adaptiveTessellationSwitches(refinement.adaptive);
         program.setUniforms(
             refinement.lodModel, refinement.alpha, refinement.level, adaptive.useAdaptiveTessellation,
@@ -360,8 +445,7 @@ class ShaderPictures : public ::testing::Test
             adaptive.useLightAdaptiveTessellationMetric, adaptive.useContourAdaptiveTessellationMetric,
             look.lightingModel, look.orenNayar, look.sceneScaleFactor, look.shrinkTriangles, look.normals,
             look.texturing, look.sphericalMapping, look.environmentMapping, look.enforceColor,
-            look.whiteBackground, look.fog, 1.0f, look.timer);
-        glColor4fv(look.colour);
+            look.whiteBackground, look.fog, look.opacity, look.timer);
         glPatchParameteri(GL_PATCH_VERTICES, cornersPerPatch);
         GLuint query = 0;
         glGenQueries(1, &query);
@@ -372,75 +456,481 @@ class ShaderPictures : public ::testing::Test
         glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
         glDeleteQueries(1, &query);
         glUseProgram(0);
-        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError()) << name;
         if (primitives != nullptr)
             *primitives = count;
-        Picture picture = readPicture();
-        if (!name.empty())
-            keepPicture(picture, name);
-        return picture;
+        return readPicture(name);
     }
 
     static OpenGLDriverInfo* driverInfo;
-    static std::array<std::unique_ptr<OpenGLShaderSurfaceLightingModels>, 3> surfacePrograms;
-    static std::array<std::unique_ptr<OpenGLShaderSurfaceLightingLODModels>, 3> lodPrograms;
+    static std::array<std::unique_ptr<OpenGLShaderSurfaceLightingModels>, geometryShaderModeCount>
+        surfacePrograms;
+    static std::array<std::unique_ptr<OpenGLShaderSurfaceLightingLODModels>, geometryShaderModeCount>
+        lodPrograms;
 };
 
 OpenGLDriverInfo* ShaderPictures::driverInfo = nullptr;
-std::array<std::unique_ptr<OpenGLShaderSurfaceLightingModels>, 3> ShaderPictures::surfacePrograms;
-std::array<std::unique_ptr<OpenGLShaderSurfaceLightingLODModels>, 3> ShaderPictures::lodPrograms;
+std::array<std::unique_ptr<OpenGLShaderSurfaceLightingModels>, geometryShaderModeCount>
+    ShaderPictures::surfacePrograms;
+std::array<std::unique_ptr<OpenGLShaderSurfaceLightingLODModels>, geometryShaderModeCount>
+    ShaderPictures::lodPrograms;
 
-const Mesh& litSphere()
-{
-    static const Mesh mesh = uvSphere(4.5f, 48, 32);
-    return mesh;
-}
+// ---- Lighting models ----
 
-TEST_F(ShaderPictures, Explore)
+TEST_F(ShaderPictures, EachLightingModelDrawsItsOwnPicture)
 {
-    const char* names[] = {"", "phong", "blinn", "gaussian", "toon", "gooch"};
-    std::vector<Picture> pictures;
-    for (int model = PHONG; model <= GOOCH; ++model)
+    if (!fullProgramsSupported())
+        GTEST_SKIP() << "the GLSL 1.20 fallback draws every lighting model as Phong";
+
+    const std::map<int, std::string> names = {{PHONG, "phong"},
+                                              {BLINN_PHONG, "blinn_phong"},
+                                              {GAUSSIAN, "gaussian"},
+                                              {TOON, "toon"},
+                                              {GOOCH, "gooch"}};
+    std::map<int, Picture> pictures;
+    for (const auto& model : names)
     {
         Look look;
-        look.lightingModel = model;
-        pictures.push_back(drawSurface(litSphere(), look, NO_USE, names[model]));
+        look.lightingModel = model.first;
+        pictures[model.first] = drawSurface(smoothSphere(), look, "model_" + model.second);
     }
-    for (int a = 0; a < 5; ++a)
-        for (int b = a + 1; b < 5; ++b)
-            std::cout << names[a + 1] << " vs " << names[b + 1] << ": mean "
-                      << meanDifference(pictures[a], pictures[b]) << " changed "
-                      << changedShare(pictures[a], pictures[b], 16) << std::endl;
-    Look on;
-    on.orenNayar = true;
-    Picture orenNayar = drawSurface(litSphere(), on, NO_USE, "phong_orennayar");
-    std::cout << "oren-nayar: mean " << meanDifference(pictures[0], orenNayar) << " changed "
-              << changedShare(pictures[0], orenNayar, 16) << std::endl;
-    Look fog;
-    fog.fog = true;
-    Picture fogged = drawSurface(litSphere(), fog, NO_USE, "phong_fog");
-    std::cout << "fog: mean " << meanDifference(pictures[0], fogged) << std::endl;
+
+    // All draw the same sphere.
+    for (const auto& model : names)
+        EXPECT_NEAR(sphereDisc, coverage(pictures[model.first]), 0.03 * sphereDisc) << model.second;
+
+    // Five clearly different pictures: every pair differs visibly on a good part
+    // of the sphere.
+    for (auto a = names.begin(); a != names.end(); ++a)
+        for (auto b = std::next(a); b != names.end(); ++b)
+            EXPECT_GT(changedShare(pictures[a->first], pictures[b->first], 16), 0.12)
+                << a->second << " and " << b->second << " look alike";
+
+    // Highlight sizes: Blinn-Phong's half-vector lobe is the widest, the Gaussian
+    // lobe narrower, Phong's mirror lobe the narrowest.
+    const int phongHighlight = whitePixels(pictures[PHONG]);
+    const int gaussianHighlight = whitePixels(pictures[GAUSSIAN]);
+    const int blinnHighlight = whitePixels(pictures[BLINN_PHONG]);
+    EXPECT_GT(phongHighlight, 20);
+    EXPECT_GT(gaussianHighlight, 1.3 * phongHighlight);
+    EXPECT_GT(blinnHighlight, 1.3 * gaussianHighlight);
+
+    // Toon: a few flat bands instead of a gradient.
+    EXPECT_GT(shareOfTopColours(pictures[TOON]), 0.85);
+    EXPECT_LT(shareOfTopColours(pictures[PHONG]), 0.3);
+
+    // Toon and Gooch outline the silhouette in ink; the other models draw none.
+    const int ring = int(2.0 * pi * 97.0); // one pixel around the disc
+    EXPECT_GT(inkPixels(pictures[TOON]), ring);
+    EXPECT_GT(inkPixels(pictures[GOOCH]), ring);
+    for (int model : {PHONG, BLINN_PHONG, GAUSSIAN})
+        EXPECT_EQ(0, inkPixels(pictures[model])) << names.at(model);
+
+    // Gooch: the red surface turns cool blue where it faces away from the key
+    // light (the first light, at the upper right behind the sphere) and warm
+    // towards it; the Phong sphere stays red and pink.
+    auto cool = [](const unsigned char* p) { return p[2] > p[0]; };
+    EXPECT_GT(share(pictures[GOOCH], cool), 0.4);
+    EXPECT_EQ(0.0, share(pictures[PHONG], cool));
+    auto warmth = [](const Picture& picture, bool upperRight)
+    {
+        double sum = 0.0;
+        int count = 0;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+            {
+                const std::size_t i = static_cast<std::size_t>(y) * picture.width + x;
+                const bool inQuadrant = upperRight
+                                            ? (x > picture.width * 5 / 8 && y > picture.height * 5 / 8)
+                                            : (x < picture.width * 3 / 8 && y < picture.height * 3 / 8);
+                if (!inQuadrant || !picture.covered[i])
+                    continue;
+                sum += int(picture.rgb[3 * i]) - int(picture.rgb[3 * i + 2]);
+                ++count;
+            }
+        return sum / std::max(count, 1);
+    };
+    EXPECT_GT(warmth(pictures[GOOCH], true), 30.0);
+    EXPECT_LT(warmth(pictures[GOOCH], false), -30.0);
+}
+
+// The settings every lighting program honours, the GLSL 1.20 fallback included,
+// each against the plain Phong picture.
+TEST_F(ShaderPictures, SettingsChangeThePictureAsNamed)
+{
+    const Picture plain = drawSurface(smoothSphere(), Look(), "plain");
+    const unsigned char* centre = plain.centre();
+
+    struct Case
+    {
+        std::string name;
+        bool needsFullProgram;
+        std::function<void(Look&)> change;
+        std::function<void(const Picture&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"oren_nayar", false, [](Look& look) { look.orenNayar = true; },
+         [&](const Picture& picture)
+         {
+             // The rough surface: flatter, darker where lit head-on.
+             EXPECT_GT(changedShare(plain, picture, 8), 0.25);
+             EXPECT_EQ(coverage(plain), coverage(picture));
+             EXPECT_LT(picture.centre()[0] + 4, centre[0]);
+         }},
+        {"fog", false,
+         [](Look& look)
+         {
+             look.fog = true;
+             look.fogDensity = 0.05f;
+         },
+         [&](const Picture& picture)
+         {
+             // The nearest point of the sphere is 10.5 away: exp(-(0.05 * 10.5)^2)
+             // of its colour is left, the rest is the white fog.
+             const double visibility = std::exp(-std::pow(0.05 * (cameraDistance - sphereRadius), 2.0));
+             for (int c = 0; c < 3; ++c)
+                 EXPECT_NEAR(255.0 - visibility * (255.0 - centre[c]), picture.centre()[c], 2.5)
+                     << "channel " << c;
+         }},
+        {"enforce_color", false,
+         [](Look& look)
+         {
+             look.enforceColor = true;
+             look.colour[0] = 0.2f;
+             look.colour[1] = 0.6f;
+             look.colour[2] = 0.4f;
+         },
+         [&](const Picture& picture)
+         {
+             // The outline pass: the current colour exactly, on every pixel.
+             EXPECT_EQ(coverage(plain), coverage(picture));
+             EXPECT_EQ(coverage(plain), countPixels(picture,
+                                                    [](const unsigned char* p) {
+                                                        return std::abs(p[0] - 51) <= 1 &&
+                                                               std::abs(p[1] - 153) <= 1 &&
+                                                               std::abs(p[2] - 102) <= 1;
+                                                    }));
+         }},
+        {"gamma_correction", false, [](Look& look) { look.gammaCorrection = true; },
+         [&](const Picture& picture)
+         {
+             for (int c = 0; c < 3; ++c)
+                 EXPECT_NEAR(255.0 * std::pow(centre[c] / 255.0, 1.0 / 2.2), picture.centre()[c], 3.0)
+                     << "channel " << c;
+         }},
+        {"opacity", false,
+         [](Look& look)
+         {
+             look.opacity = 0.5f;
+             look.cullBackFaces = true;
+         },
+         [&](const Picture& picture)
+         {
+             // Blended half and half over the white background.
+             for (int c = 0; c < 3; ++c)
+                 EXPECT_NEAR(0.5 * centre[c] + 127.5, picture.centre()[c], 2.0) << "channel " << c;
+         }},
+        {"black_background_ink", true,
+         [](Look& look)
+         {
+             look.lightingModel = TOON;
+             look.whiteBackground = false;
+         },
+         [&](const Picture& picture)
+         {
+             // On a black background the toon outline is drawn in white.
+             Look toonLook;
+             toonLook.lightingModel = TOON;
+             const Picture toon = drawSurface(smoothSphere(), toonLook, "toon_white_background");
+             EXPECT_GT(inkPixels(toon), 500);
+             EXPECT_EQ(0, inkPixels(picture));
+             EXPECT_GT(whitePixels(picture), whitePixels(toon) + 500);
+         }},
+    };
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.needsFullProgram && !fullProgramsSupported())
+            continue;
+        Look look;
+        c.change(look);
+        c.check(drawSurface(smoothSphere(), look, c.name));
+    }
+}
+
+TEST_F(ShaderPictures, TexturingModulatesOrDecalsTheTexture)
+{
+    // A 2 x 2 texture: blue and yellow squares.
+    const unsigned char texels[16] = {0, 0, 255, 255, 255, 255, 0, 255, 255, 255, 0, 255, 0, 0, 255, 255};
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    glEnable(GL_TEXTURE_2D);
+
+    const Picture plain = drawSurface(smoothSphere(), Look(), "untextured");
+    Look decalLook;
+    decalLook.texturing = true; // texturingMode decal, the mesh's texture coordinates
+    const Picture decal = drawSurface(smoothSphere(), decalLook, "texture_decal");
+    Look modulateLook = decalLook;
+    modulateLook.sphericalMapping = true; // both: texturingMode modulate, sphere-mapped
+    modulateLook.environmentMapping = true;
+    const Picture modulate = drawSurface(smoothSphere(), modulateLook, "texture_modulate_sphere_map");
+
+    glDisable(GL_TEXTURE_2D);
+    glDeleteTextures(1, &texture);
+
+    auto blue = [](const unsigned char* p) { return p[2] > p[0] + 40 && p[2] > p[1] + 40; };
+    auto yellow = [](const unsigned char* p) { return p[0] > p[2] + 40 && p[1] > p[2] + 40; };
+
+    // Decal: the texture replaces the red surface colour and is lit: blue and
+    // yellow squares, each on a good part of the sphere.
+    EXPECT_GT(share(decal, blue), 0.2);
+    EXPECT_GT(share(decal, yellow), 0.2);
+    EXPECT_EQ(0.0, share(plain, blue));
+    // Modulate: the texture multiplies the lit red; red times blue is dark, red
+    // times yellow stays red. No yellow survives.
+    EXPECT_LT(share(modulate, yellow), 0.01);
+    EXPECT_GT(changedShare(plain, modulate, 32), 0.2);
+    EXPECT_GT(changedShare(decal, modulate, 32), 0.5);
+}
+
+// ---- Geometry stage ----
+
+TEST_F(ShaderPictures, GeometryStageShrinksTrianglesAndAddsNormalNeedles)
+{
+    if (!fullProgramsSupported())
+        GTEST_SKIP() << "no geometry stage below OpenGL 3.3";
+
+    const Mesh sphere = uvSphere(16, 10);
+    const Picture plain = drawSurface(sphere, Look(), "geometry_none");
+    const int full = coverage(plain);
+
+    // Passing through without an effect changes nothing.
+    const Picture passThru = drawSurface(sphere, Look(), "geometry_pass_thru_off", PASS_THRU);
+    const Picture needlesOff = drawSurface(sphere, Look(), "geometry_normals_off", CREATE_NORMAL_GEOMETRY);
+    EXPECT_LT(changedShare(plain, passThru, 16), 0.01);
+    EXPECT_LT(changedShare(plain, needlesOff, 16), 0.01);
+
+    // Shrunk triangles open gaps; "timer" lets them breathe (sin(2 timer) = 1 at
+    // pi / 4: larger triangles than at 0).
     Look shrink;
     shrink.shrinkTriangles = true;
-    drawSurface(litSphere(), shrink, PASS_THRU, "shrink");
+    const int shrunk = coverage(drawSurface(sphere, shrink, "geometry_shrink", PASS_THRU));
+    shrink.timer = pi / 4.0f;
+    const int breathedOut = coverage(drawSurface(sphere, shrink, "geometry_shrink_breathing", PASS_THRU));
+    EXPECT_LT(shrunk, 0.92 * full);
+    EXPECT_GT(shrunk, 0.5 * full);
+    EXPECT_GT(breathedOut, shrunk + 200);
+    EXPECT_LT(breathedOut, full);
+
+    // Normal needles in ink, some sticking out beyond the silhouette. Their
+    // length is divided by the scene's scale factor: a scene shrunk to a quarter
+    // gets needles four times as long.
     Look needles;
     needles.normals = true;
-    drawSurface(uvSphere(4.5f, 16, 10), needles, CREATE_NORMAL_GEOMETRY, "normals");
-    for (int model : {PN_TRIANGLES, PHONG_TESSELLATION})
+    const Picture needled = drawSurface(sphere, needles, "geometry_normals", CREATE_NORMAL_GEOMETRY);
+    Look longNeedles = needles;
+    longNeedles.sceneScaleFactor = 0.25f;
+    const Picture longNeedled =
+        drawSurface(sphere, longNeedles, "geometry_normals_long", CREATE_NORMAL_GEOMETRY);
+    EXPECT_EQ(0, inkPixels(plain));
+    EXPECT_GT(inkPixels(needled), 40);
+    EXPECT_GE(coverage(needled), full);
+    EXPECT_GT(inkPixels(longNeedled), 3 * inkPixels(needled));
+    EXPECT_GT(coverage(longNeedled), full + 500);
+
+    if (!tessellationSupported())
+        return;
+    // The tessellated program's geometry stage does the same to the tessellated
+    // triangles.
+    Refinement refinement;
+    refinement.level = 2.0f;
+    shrink.timer = 0.0f;
+    const Picture lodPlain = drawTessellated(sphere, 3, refinement, Look(), "lod_geometry_none");
+    const Picture lodShrunk =
+        drawTessellated(sphere, 3, refinement, shrink, "lod_geometry_shrink", nullptr, PASS_THRU);
+    const Picture lodNeedled = drawTessellated(sphere, 3, refinement, needles, "lod_geometry_normals",
+                                               nullptr, CREATE_NORMAL_GEOMETRY);
+    EXPECT_LT(coverage(lodShrunk), 0.92 * coverage(lodPlain));
+    EXPECT_GT(inkPixels(lodNeedled), 2 * inkPixels(needled));
+}
+
+// ---- Tessellation ----
+
+TEST_F(ShaderPictures, PrimitivesGeneratedGrowWithTessellationLevel)
+{
+    if (!tessellationSupported())
+        GTEST_SKIP() << "tessellation needs OpenGL 4.2 and GL_ARB_tessellation_shader";
+
+    const Mesh mesh = octahedron();
+    GLuint previous = 0;
+    for (float level : {1.0f, 2.0f, 3.0f, 4.0f, 8.0f, 16.0f, 32.0f, 64.0f})
     {
-        Refinement r;
-        r.lodModel = model;
+        Refinement refinement;
+        refinement.level = level;
         GLuint count = 0;
-        drawTessellated(octahedron(4.5f), 3, r, Look(), &count,
-                        model == PN_TRIANGLES ? "octa_pn" : "octa_phong");
-        std::cout << "count " << count << std::endl;
+        drawTessellated(mesh, 3, refinement, Look(), "level_" + std::to_string(int(level)), &count);
+        if (level == 1.0f)
+        {
+            EXPECT_EQ(8u, count) << "level 1 leaves each of the 8 patches one triangle";
+        }
+        else
+        {
+            EXPECT_GT(count, previous) << "level " << level;
+        }
+        previous = count;
     }
-    Refinement flat;
-    flat.alpha = 0;
-    drawTessellated(octahedron(4.5f), 3, flat, Look(), nullptr, "octa_flat");
-    Look toon;
-    toon.lightingModel = TOON;
-    Refinement r;
-    drawTessellated(uvSphere(4.5f, 8, 6), 3, r, toon, nullptr, "coarse_toon_pn");
+
+    // Levels beyond what the tessellator takes are clamped to it.
+    GLint maximum = 0;
+    glGetIntegerv(GL_MAX_TESS_GEN_LEVEL, &maximum);
+    Refinement beyond;
+    beyond.level = float(maximum) * 2.0f;
+    GLuint clamped = 0;
+    drawTessellated(mesh, 3, beyond, Look(), "level_beyond_maximum", &clamped);
+    if (maximum == 64)
+    {
+        EXPECT_EQ(previous, clamped);
+    }
+    EXPECT_GT(clamped, 0u);
+}
+
+TEST_F(ShaderPictures, AdaptiveMetricsSpendPrimitivesWhereTheyShow)
+{
+    if (!tessellationSupported())
+        GTEST_SKIP() << "tessellation needs OpenGL 4.2 and GL_ARB_tessellation_shader";
+
+    const Mesh sphere = uvSphere(12, 8);
+    const GLuint patches = GLuint(sphere.size() / 3);
+    auto primitives = [&](AdaptiveTesselationMode mode, float distance)
+    {
+        Refinement refinement;
+        refinement.level = 16.0f;
+        refinement.adaptive = mode;
+        Look look;
+        look.distance = distance;
+        GLuint count = 0;
+        drawTessellated(sphere, 3, refinement, look,
+                        "adaptive_" + std::to_string(int(mode)) + "_at_" + std::to_string(int(distance)),
+                        &count);
+        return count;
+    };
+
+    const GLuint uniform = primitives(NO_ADAPTIVE_TESSELLATION, cameraDistance);
+    EXPECT_EQ(uniform, primitives(NO_ADAPTIVE_TESSELLATION, 8.0f * cameraDistance))
+        << "without adaptive tessellation the level ignores the distance";
+
+    // Triangle position: the same sphere far away gets fewer segments.
+    const GLuint near = primitives(ADAPTIVE_TESSELLATION_TRIANGLE_POSITION_METRIC, cameraDistance);
+    const GLuint far = primitives(ADAPTIVE_TESSELLATION_TRIANGLE_POSITION_METRIC, 8.0f * cameraDistance);
+    EXPECT_LE(near, uniform);
+    EXPECT_LT(far, near / 4);
+    EXPECT_GE(far, patches);
+
+    // Light and contour spend less away from the terminators and highlights, and
+    // on the parts that face the eye.
+    const GLuint light = primitives(ADAPTIVE_TESSELLATION_LIGHT_METRIC, cameraDistance);
+    const GLuint contour = primitives(ADAPTIVE_TESSELLATION_CONTOUR_METRIC, cameraDistance);
+    for (GLuint count : {light, contour})
+    {
+        EXPECT_LT(count, uniform * 3 / 4);
+        EXPECT_GE(count, patches);
+    }
+    // All metrics: detail where light or contour asks for it, no more.
+    const GLuint all = primitives(ADAPTIVE_TESSELLATION_ALL_METRICS, cameraDistance);
+    EXPECT_GE(all, std::max(light, contour));
+    EXPECT_LT(all, uniform);
+}
+
+TEST_F(ShaderPictures, PatchesOfAnyCornerCountAreSafe)
+{
+    if (!tessellationSupported())
+        GTEST_SKIP() << "tessellation needs OpenGL 4.2 and GL_ARB_tessellation_shader";
+
+    Refinement refinement;
+    refinement.level = 8.0f;
+
+    // Points and lines have no surface: nothing is made, nothing goes wrong.
+    for (int corners : {1, 2})
+    {
+        GLuint count = 99;
+        const Picture picture = drawTessellated(regularPolygon(corners), corners, refinement, Look(),
+                                                "patch_" + std::to_string(corners), &count);
+        EXPECT_EQ(0u, count) << corners << " corners";
+        EXPECT_EQ(0, coverage(picture)) << corners << " corners";
+    }
+
+    // Polygons are covered whole, as the untessellated polygon is; beyond eight
+    // corners evenly picked ones are kept, which loses a little of the area.
+    for (int corners : {3, 4, 6, 12})
+    {
+        SCOPED_TRACE(std::to_string(corners) + " corners");
+        const Mesh polygon = regularPolygon(corners);
+        const Picture plain =
+            drawSurface(polygon, Look(), "polygon_" + std::to_string(corners), NO_USE, GL_POLYGON);
+        GLuint count = 0;
+        const Picture tessellated =
+            drawTessellated(polygon, corners, refinement, Look(), "patch_" + std::to_string(corners), &count);
+        EXPECT_GT(count, GLuint(8 * 8));
+        if (corners <= 8)
+        {
+            EXPECT_NEAR(coverage(plain), coverage(tessellated), 0.01 * coverage(plain));
+            EXPECT_LT(changedShare(plain, tessellated, 16), 0.02);
+        }
+        else
+        {
+            EXPECT_LT(coverage(tessellated), coverage(plain));
+            EXPECT_GT(coverage(tessellated), 0.9 * coverage(plain));
+        }
+    }
+}
+
+TEST_F(ShaderPictures, PNTrianglesAndPhongTessellationRoundACoarseMeshDifferently)
+{
+    if (!tessellationSupported())
+        GTEST_SKIP() << "tessellation needs OpenGL 4.2 and GL_ARB_tessellation_shader";
+
+    const Mesh mesh = octahedron();
+    const Picture untessellated = drawSurface(mesh, Look(), "octahedron");
+
+    auto draw = [&](int model, float alpha, const std::string& name)
+    {
+        Refinement refinement;
+        refinement.lodModel = model;
+        refinement.alpha = alpha;
+        return drawTessellated(mesh, 3, refinement, Look(), name);
+    };
+
+    // Shape factor 0: the flat octahedron, shaded exactly as without tessellation.
+    const Picture flat = draw(PN_TRIANGLES, 0.0f, "octahedron_flat");
+    EXPECT_LT(changedShare(untessellated, flat, 16), 0.01);
+    EXPECT_NEAR(coverage(untessellated), coverage(flat), 0.005 * coverage(flat));
+
+    // Shape factor 1: both models bulge the faces out towards the sphere the
+    // normals describe, but not beyond it, and each in its own way.
+    const Picture pn = draw(PN_TRIANGLES, 1.0f, "octahedron_pn_triangles");
+    const Picture phong = draw(PHONG_TESSELLATION, 1.0f, "octahedron_phong_tessellation");
+    EXPECT_GT(coverage(pn), 1.2 * coverage(flat));
+    EXPECT_GT(coverage(phong), 1.2 * coverage(flat));
+    EXPECT_LT(coverage(pn), 1.02 * sphereDisc);
+    EXPECT_LT(coverage(phong), 1.02 * sphereDisc);
+    EXPECT_GT(std::abs(coverage(pn) - coverage(phong)), 0.05 * sphereDisc);
+    EXPECT_GT(changedShare(pn, phong, 16), 0.1);
+
+    // Half the shape factor bends half way.
+    const Picture halfPN = draw(PN_TRIANGLES, 0.5f, "octahedron_pn_half");
+    EXPECT_GT(coverage(halfPN), coverage(flat) + 500);
+    EXPECT_LT(coverage(halfPN), coverage(pn) - 500);
+
+    // PN triangles turn a coarse sphere into the smooth one.
+    const Picture smooth = drawSurface(smoothSphere(), Look(), "smooth_sphere");
+    const Picture rounded = drawTessellated(uvSphere(8, 6), 3, Refinement(), Look(), "coarse_sphere_pn");
+    EXPECT_LT(changedShare(smooth, rounded, 24), 0.06);
 }
 } // namespace
