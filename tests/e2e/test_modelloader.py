@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
-from tessaloom_e2e import ROOT, Tessaloom, image_difference, pixel, read_png, run_to_end
+from tessaloom_e2e import ROOT, Tessaloom, image_difference, pixel
 
 WHITE = (255, 255, 255)
 BLACK = (0, 0, 0)
@@ -70,15 +70,27 @@ def start_in(folder, *args):
     return app
 
 
+def image_size(path):
+    out = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True, check=True)
+    return tuple(int(v) for v in out.stdout.split())
+
+
+def region(path, x, y, width, height):
+    """The pixels of a rectangle of a PNG ((x, y) its top-left corner) as rows of (r, g, b)."""
+    data = subprocess.run(["convert", path, "-crop", "%dx%d+%d+%d" % (width, height, x, y), "+repage",
+                           "-depth", "8", "rgb:-"], capture_output=True, check=True, timeout=60).stdout
+    return [[tuple(data[3 * (r * width + c):3 * (r * width + c) + 3]) for c in range(width)] for r in range(height)]
+
+
+def dark_pixels(path, x, y, width, height):
+    return sum(1 for row in region(path, x, y, width, height) for p in row if p[0] < 100)
+
+
 def centre_region_has_model(path, background=WHITE):
-    """True when pixels around the window centre differ from the background."""
-    width, height, rows = read_png(path)
-    hits = 0
-    for y in range(height // 2 - 40, height // 2 + 40, 8):
-        for x in range(width // 2 - 40, width // 2 + 40, 8):
-            if rows[y][x] != background:
-                hits += 1
-    return hits > 50
+    """True when most pixels around the window centre differ from the background."""
+    width, height = image_size(path)
+    rows = region(path, width // 2 - 40, height // 2 - 40, 80, 80)
+    return sum(1 for row in rows for p in row if p != background) > 3200
 
 
 class ModelLoaderRunEndToEnd(unittest.TestCase):
@@ -155,10 +167,10 @@ class ModelLoaderRunEndToEnd(unittest.TestCase):
         self.assertIn("loadModel('Models/dragon.ply') initialized ok.", lines)
         self.assertTrue(any(l.startswith("Model has primitives of type GL_TRIANGLES with ") for l in lines))
         self.assertFalse([l for l in lines if "glGetError() returned" in l])
-        width, height, rows = read_png(shot)
-        coloured = sum(1 for y in range(0, height, 8) for x in range(width // 4, 3 * width // 4, 8)
-                       if rows[y][x] != WHITE and max(rows[y][x]) - min(rows[y][x]) > 60)
-        self.assertGreater(coloured, 400, "the model covers a good part of the window")
+        width, height = image_size(shot)
+        rows = region(shot, width // 4, 0, width // 2, height)
+        coloured = sum(1 for row in rows[::4] for p in row[::4] if p != WHITE and max(p) - min(p) > 60)
+        self.assertGreater(coloured, 1500, "the model covers a good part of the window")
 
 
 class ModelLoaderKeysEndToEnd(unittest.TestCase):
@@ -289,20 +301,14 @@ class ModelLoaderPicturesEndToEnd(unittest.TestCase):
 
     def test_hud_lines_and_their_switch(self):
         shot = self.settle_and_shoot()
-        width, height, rows = read_png(shot)
+        width, height = image_size(shot)
         # The first left line, "Press F1-F2-F3-F4-F5 for Testing Scenarios", in black at the top left.
-        dark = sum(1 for y in range(2, 15) for x in range(1, 380) if rows[y][x][0] < 100)
-        self.assertGreater(dark, 100)
-        # The bottom-right block starts at x = W - 144.
-        right = sum(1 for y in range(height - 38, height - 2) for x in range(width - 144, width - 1)
-                    if rows[y][x][0] < 100)
-        left_of_right = sum(1 for y in range(height - 38, height - 2) for x in range(width - 300, width - 146)
-                            if rows[y][x][0] < 100)
-        self.assertGreater(right, 50)
-        self.assertEqual(0, left_of_right)
+        self.assertGreater(dark_pixels(shot, 1, 2, 380, 13), 100)
+        # The bottom-right block ("VSynch: on", "AutoRotate: off") starts at x = W - 144.
+        self.assertGreater(dark_pixels(shot, width - 144, height - 38, 143, 36), 50)
+        self.assertEqual(0, dark_pixels(shot, width - 300, height - 38, 154, 36))
         self.app.key("u", expect="Toggle UI Information: off")
-        _, _, rows = read_png(self.settle_and_shoot())
-        self.assertEqual(0, sum(1 for y in range(2, 15) for x in range(1, 380) if rows[y][x][0] < 100))
+        self.assertEqual(0, dark_pixels(self.settle_and_shoot(), 1, 2, 380, 13))
 
     def test_environment_mapping_changes_the_picture(self):
         self.app.key("u", expect="Toggle UI Information: off")
@@ -318,8 +324,9 @@ class ModelLoaderPicturesEndToEnd(unittest.TestCase):
     def test_outline_colour_follows_the_background(self):
         self.app.key("u", expect="Toggle UI Information: off")
         self.app.key("1", expect="currentLightingModel: FIXED_PIPELINE")
-        _, height, rows = read_png(self.settle_and_shoot())
-        row = rows[height // 2]
+        shot = self.settle_and_shoot()
+        width, height = image_size(shot)
+        row = region(shot, 0, height // 2, width, 1)[0]
         edge = next(x for x, p in enumerate(row) if p != WHITE)
         self.app.key("5", expect="currentLightingModel: TOON")
         shot = self.settle_and_shoot()
@@ -347,8 +354,7 @@ class ModelLoaderPicturesEndToEnd(unittest.TestCase):
         self.assertEqual(WHITE, pixel(culled, width // 2 + 30, height // 2 - 60), "back face culled")
         self.app.key("w", expect="Toggle Wireframe: on")
         wire = self.settle_and_shoot()
-        _, _, rows = read_png(wire)
-        edges = [x for x, p in enumerate(rows[height // 2 - 60]) if p != WHITE]
+        edges = [x for x, p in enumerate(region(wire, 0, height // 2 - 60, width, 1)[0]) if p != WHITE]
         self.assertTrue(edges, "the wire edges of the back face are drawn")
         self.assertEqual(WHITE, pixel(wire, width // 2 + 30, height // 2 - 60), "no fill in wireframe")
 
