@@ -659,6 +659,23 @@ TEST_F(ShaderPictures, SettingsChangeThePictureAsNamed)
     }
 }
 
+// Two-sided lighting: a face seen from behind, whose normal points away from the
+// viewer as a closed mesh's would, is lit from its visible side, like the same
+// face seen from the front.
+TEST_F(ShaderPictures, BackFacesAreLitFromTheirVisibleSide)
+{
+    const Mesh front = regularPolygon(6);
+    Mesh back(front.rbegin(), front.rend());
+    for (Vertex& v : back)
+        v.normal[2] = -1.0f;
+
+    const Picture seenFromFront = drawSurface(front, Look(), "hexagon_front", NO_USE, GL_POLYGON);
+    const Picture seenFromBehind = drawSurface(back, Look(), "hexagon_back", NO_USE, GL_POLYGON);
+    EXPECT_EQ(coverage(seenFromFront), coverage(seenFromBehind));
+    EXPECT_LT(changedShare(seenFromFront, seenFromBehind, 4), 0.01);
+    EXPECT_GT(seenFromBehind.centre()[0], 200) << "lit, not only ambient";
+}
+
 TEST_F(ShaderPictures, TexturingModulatesOrDecalsTheTexture)
 {
     // A 2 x 2 texture: blue and yellow squares.
