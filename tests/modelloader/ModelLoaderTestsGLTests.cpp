@@ -177,10 +177,16 @@ TEST_F(ModelLoaderTestsGL, StartsWithTheModelAndTheInitialSettings)
     EXPECT_TRUE(test->caches.cachesNeedRebuild);
     ASSERT_NE(nullptr, test->lightingShaders[0]);
     EXPECT_EQ(test->capabilities.tessellation, test->lightingLODShaders[0] != nullptr);
-    ASSERT_TRUE(test->environmentMappingFBO);
-    EXPECT_EQ(640, test->environmentMappingFBO->width);
-    ASSERT_TRUE(test->depthStencilFBO);
-    EXPECT_EQ(1280, test->depthStencilFBO->width);
+    EXPECT_EQ(test->capabilities.frameBufferObject, static_cast<bool>(test->environmentMappingFBO));
+    if (test->environmentMappingFBO)
+    {
+        EXPECT_EQ(640, test->environmentMappingFBO->width);
+    }
+    EXPECT_EQ(test->capabilities.highQualityOutline(), static_cast<bool>(test->depthStencilFBO));
+    if (test->depthStencilFBO)
+    {
+        EXPECT_EQ(1280, test->depthStencilFBO->width);
+    }
 
     frame();
     EXPECT_TRUE(glIsList(test->caches.modelDisplayList));
@@ -199,6 +205,8 @@ TEST_F(ModelLoaderTestsGL, LargeModelsKeepLightingScaleOne)
 TEST_F(ModelLoaderTestsGL, ResizeRecreatesBothTargets)
 {
     start("square.ply");
+    if (!test->capabilities.highQualityOutline())
+        GTEST_SKIP() << "the driver lacks the framebuffer extensions";
     newOutput();
     test->changeSize(800, 600);
     const std::string log = newOutput();
@@ -262,16 +270,6 @@ TEST_F(ModelLoaderTestsGL, KeyEdgeCases)
     EXPECT_EQ("currentLightingModel: PHONG\n", key('2'));
     EXPECT_EQ(0, test->useOutline);
 
-    // 'e', then 't', then 't'.
-    EXPECT_EQ("Toggle Environment Mapping:on\n", key('e'));
-    EXPECT_EQ(1, test->useSphericalMapping);
-    EXPECT_EQ(1, test->useTexturing);
-    EXPECT_EQ("Toggle Texturing:on\n", key('t'));
-    EXPECT_EQ(0, test->useEnvironmentMapping);
-    EXPECT_EQ(0, test->useSphericalMapping);
-    EXPECT_EQ("Toggle Texturing:off\n", key('T'));
-    EXPECT_EQ(0, test->useTexturing);
-
     // Every key marks the HUD for rebuilding, known or not.
     test->updateHUD = false;
     EXPECT_EQ("", key('x'));
@@ -295,6 +293,18 @@ TEST_F(ModelLoaderTestsGL, KeyEdgeCases)
     EXPECT_EQ("useMotionBlurForScene: ACCUM BUFFER\n", special(GLUT_KEY_F6));
     EXPECT_TRUE(test->useMotionBlurForScene);
     EXPECT_TRUE(test->resetAccumulationBuffer);
+
+    // 'e', then 't', then 't'.
+    if (!test->capabilities.frameBufferObject)
+        GTEST_SKIP() << "the rest needs GL_EXT_framebuffer_object";
+    EXPECT_EQ("Toggle Environment Mapping:on\n", key('e'));
+    EXPECT_EQ(1, test->useSphericalMapping);
+    EXPECT_EQ(1, test->useTexturing);
+    EXPECT_EQ("Toggle Texturing:on\n", key('t'));
+    EXPECT_EQ(0, test->useEnvironmentMapping);
+    EXPECT_EQ(0, test->useSphericalMapping);
+    EXPECT_EQ("Toggle Texturing:off\n", key('T'));
+    EXPECT_EQ(0, test->useTexturing);
 }
 
 TEST_F(ModelLoaderTestsGL, WithoutTessellationTheLODKeysAreRefused)
@@ -317,6 +327,39 @@ TEST_F(ModelLoaderTestsGL, WithoutTessellationTheLODKeysAreRefused)
         }
     EXPECT_TRUE(found);
     frame();
+    EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned"));
+}
+
+TEST_F(ModelLoaderTestsGL, WithoutFramebufferObjectsTheirKeysAreRefused)
+{
+    start("square.ply");
+    if (test->capabilities.frameBufferObject)
+        GTEST_SKIP() << "the driver has GL_EXT_framebuffer_object (run again with MESA_EXTENSION_OVERRIDE)";
+    EXPECT_FALSE(test->environmentMappingFBO);
+    EXPECT_FALSE(test->depthStencilFBO);
+    newOutput();
+    test->changeSize(width, height);
+    EXPECT_EQ(std::string::npos, newOutput().find("FBO Render-to-texture"));
+    EXPECT_EQ("", key('e'));
+    EXPECT_EQ("", key('k'));
+    EXPECT_EQ(0, test->useEnvironmentMapping);
+    EXPECT_EQ(0, test->useHighQualityOutline);
+    int offered = 0;
+    for (const HUDLine& line : test->hudLines())
+        if (line.text == "Press 'e' key to toggle Environment Mapping on" ||
+            line.text == "Press 'k' key to toggle High Quality Outline on")
+            ++offered;
+    EXPECT_EQ(2, offered) << "the HUD still offers both keys";
+
+    // The plain outline is drawn in the window's own stencil buffer.
+    key('u');
+    key('1');
+    frame();
+    const int edge = firstModelColumn(height / 2, white);
+    ASSERT_GT(edge, 20);
+    key('j');
+    frame();
+    EXPECT_EQ(black, pixelAt(edge - 2, height / 2));
     EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned"));
 }
 
@@ -504,6 +547,8 @@ TEST_F(ModelLoaderTestsGL, TessellatedModelIsDrawnByEveryMethod)
 TEST_F(ModelLoaderTestsGL, EnvironmentMappingChangesThePicture)
 {
     start("square.ply");
+    if (!test->capabilities.frameBufferObject)
+        GTEST_SKIP() << "the driver lacks GL_EXT_framebuffer_object";
     key('u');
     for (unsigned char model : {'1', '2'})
     {
@@ -549,6 +594,8 @@ TEST_F(ModelLoaderTestsGL, OutlineTakesTheHUDTextColour)
     };
     for (const Case& c : {Case{'1', false}, Case{'5', false}, Case{'2', true}})
     {
+        if (c.highQuality && !test->capabilities.highQualityOutline())
+            continue;
         key(c.model);
         if (c.highQuality)
             key('k');
