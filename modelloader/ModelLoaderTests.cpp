@@ -155,15 +155,17 @@ void ModelLoaderTests::renderModelScene(bool environmentPass)
 
     updateLighting();
 
-    // Scale the model to 10 units, move it by the camera (in model units, so the camera speed does not
-    // depend on the model's size), turn it and centre it.
+    // Scale the model to 10 units, move it by the camera (divided by the scale, so the camera moves the
+    // same distance on screen whatever the model's size), turn it and centre it.
     const float scale = model.modelScale;
-    // With no model imported the scale is 0 and the scene empty: the translation is then left out.
-    const double divisor = scale != 0.0f ? static_cast<double>(scale) : 0.0;
     glPushMatrix();
     glScalef(scale, scale, scale);
-    if (divisor != 0.0)
-        glTranslated(cameraPanX / divisor, cameraPanY / divisor, -(cameraDistance / divisor));
+    // With no model imported the scale is 0 and the scene empty: the translation is then left out.
+    if (scale != 0.0f)
+    {
+        const double s = scale;
+        glTranslated(cameraPanX / s, cameraPanY / s, -(cameraDistance / s));
+    }
     glRotated(-cameraAngleX, 1.0, 0.0, 0.0);
     glRotated(cameraAngleY, 0.0, 1.0, 0.0);
     glTranslatef(-model.sceneCenter[0], -model.sceneCenter[1], -model.sceneCenter[2]);
