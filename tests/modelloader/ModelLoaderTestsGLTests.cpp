@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -610,6 +611,25 @@ TEST_F(ModelLoaderTestsGL, OutlineTakesTheHUDTextColour)
         EXPECT_EQ(black, pixelAt(edge - 15, row)) << "model " << c.model;
         key('b');
     }
+}
+
+TEST_F(ModelLoaderTestsGL, CameraPanMovesTheModelInViewUnitsWhateverItsScale)
+{
+    start("square.ply"); // scale 5
+    key('u');
+    key('1');
+    frame();
+    const int edge = firstModelColumn(height / 2, white);
+    // One view unit at the model's depth (15 units in front of the eye, 45 degree field of view).
+    const double pixelsPerUnit = (height / 2.0) / (15.0 * std::tan(22.5 * 3.14159265358979 / 180.0));
+    test->cameraPanX = 1.0;
+    frame();
+    EXPECT_NEAR(edge + pixelsPerUnit, firstModelColumn(height / 2, white), 2.0);
+    // Moving the camera away shrinks the model towards the centre.
+    test->cameraPanX = 0.0;
+    test->cameraDistance = 15.0;
+    frame();
+    EXPECT_NEAR(width / 2 - (width / 2 - edge) / 2.0, firstModelColumn(height / 2, white), 2.0);
 }
 
 TEST_F(ModelLoaderTestsGL, WireframeSwitchesCullingOff)
