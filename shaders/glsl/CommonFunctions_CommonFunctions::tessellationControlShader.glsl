@@ -3,8 +3,9 @@
 // metrics that are switched on scale it down where detail would be wasted:
 //
 // - triangle position: how large the edge appears on screen where it lies. Far
-//   away or small edges get fewer segments, edges that cover a tenth of the
-//   viewport (in normalized device coordinates) or more get the full level;
+//   away or small edges get fewer segments; edges that span an eighth of the
+//   viewport or more get the full level (at level 32 that is a segment every two
+//   pixels or so, where more would not show);
 // - light: where the lighting changes fast, along the terminator of each light
 //   and around its highlight;
 // - contour: near the silhouette, where the surface turns away from the eye.
@@ -21,8 +22,9 @@ uniform bool useLightAdaptiveTessellationMetric;
 uniform bool useContourAdaptiveTessellationMetric;
 uniform int numberOfLights;
 
-// Projected edge length (normalized device coordinates) that gets the full level.
-const float FULL_DETAIL_SCREEN_LENGTH = 0.1;
+// Projected edge length (in normalized device coordinates, 2 across the
+// viewport) that gets the full level.
+const float FULL_DETAIL_SCREEN_LENGTH = 0.25;
 // Sharpness of the highlight region that the light metric refines.
 const float HIGHLIGHT_DETAIL_EXPONENT = 8.0;
 

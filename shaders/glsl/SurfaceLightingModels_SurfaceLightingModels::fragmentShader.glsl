@@ -26,8 +26,10 @@ const int DECAL = 1;
 // Facet slope deviation of the Oren-Nayar surface, in radians (about 29 degrees).
 const float OREN_NAYAR_ROUGHNESS = 0.5;
 
-// Where the toon and Gooch models draw their ink edge: surfaces seen at more
-// than about 77 degrees from their normal.
+// The ink edge that the toon and Gooch models draw along silhouettes: about
+// this many pixels wide, and never where the surface is seen at less than about
+// 77 degrees from its normal.
+const float SILHOUETTE_WIDTH_PIXELS = 1.5;
 const float SILHOUETTE_COSINE = 0.22;
 
 uniform int numberOfLights;
@@ -136,12 +138,20 @@ vec3 goochColor(vec3 baseColor, float cosineToKeyLight)
     return mix(cool, warm, 0.5 * (1.0 + cosineToKeyLight));
 }
 
-// Coverage of the ink edge that the toon and Gooch models draw along silhouettes.
+// Coverage of the ink edge that the toon and Gooch models draw along
+// silhouettes. Near a silhouette the surface turns away from the eye quickly
+// from pixel to pixel: the edge covers the pixels where the facing cosine is
+// within a few pixels' change of zero, which gives a line of even width. A flat
+// surface seen at a grazing angle changes little from pixel to pixel and stays
+// free of ink. The cosine's sign is left out: a surface whose normals point away
+// from the eye on its visible side (normals that disagree with the winding) is no
+// silhouette either.
 float silhouetteEdge(vec3 normal, vec3 viewDirection)
 {
-    float facing = dot(normal, viewDirection);
-    float w = max(fwidth(facing), 1.0e-3);
-    return 1.0 - smoothstep(SILHOUETTE_COSINE - w, SILHOUETTE_COSINE + w, facing);
+    float facing = abs(dot(normal, viewDirection));
+    float perPixel = max(fwidth(facing), 1.0e-4);
+    float edge = min(SILHOUETTE_WIDTH_PIXELS * perPixel, SILHOUETTE_COSINE);
+    return 1.0 - smoothstep(edge, edge + perPixel, facing);
 }
 
 // The lit colour of a surface fragment by the selected lighting model.
