@@ -10,11 +10,14 @@
 // motion blur. The HUD shows the triangle count and the video memory each way
 // costs.
 //
-// Supports: every method with every lighting model, tessellation with
-// untessellated exception shapes, geometry that could not be allocated (the
-// frame then draws no solids until the next rebuild succeeds).
-// Does not: reuse the produced arrays between methods' caches beyond what the
-// last rebuild built, nor keep a second copy of the geometry on the CPU side.
+// Supports: every method with every lighting model, tessellation (three solids
+// of the first layer, or of every layer with the immediate methods, stay
+// untessellated), geometry that could not be allocated (the frame then draws no
+// solids until a later rebuild succeeds), and coming back to buffer objects
+// after a rebuild under another method (they are uploaded again).
+// Does not: keep a second copy of the geometry on the CPU side, or rebuild
+// anything per frame: a key marks the geometry for rebuilding and the next draw
+// produces it.
 
 #include "framework/ShadedSceneSettings.h"
 #include "framework/TestInterface.h"
