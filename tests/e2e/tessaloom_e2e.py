@@ -164,9 +164,23 @@ class Tessaloom:
     def resize(self, width, height):
         self._xdotool("windowsize", "--sync", self.window, str(width), str(height))
 
-    def close_window(self):
-        """Closes the window as a window manager does: a WM_DELETE_WINDOW message."""
-        send_wm_delete(int(self.window, 0) if isinstance(self.window, str) else self.window)
+    def close_window(self, timeout=DEFAULT_TIMEOUT):
+        """Closes the window as a window manager does: a WM_DELETE_WINDOW message.
+
+        Under Xvfb with Mesa's software rasteriser, a client message sent while
+        a slow frame is being rendered is now and then never delivered to the
+        program's event loop, so the message is sent again (as a user clicks
+        close again) every few seconds until the program has ended."""
+        window_id = int(self.window, 0) if isinstance(self.window, str) else self.window
+        deadline = time.monotonic() + timeout
+        while True:
+            send_wm_delete(window_id)
+            try:
+                self.proc.wait(timeout=3)
+                return
+            except subprocess.TimeoutExpired:
+                if time.monotonic() > deadline:
+                    return
 
     def screenshot(self, path=None):
         """A picture of the window now, taken from the X server (ImageMagick)."""
