@@ -29,3 +29,18 @@ const char* toggleHintText(long value)
 {
     return value != 0 ? "off" : "on";
 }
+
+int32_t toggled(int32_t value)
+{
+    return value != 0 ? 0 : 1;
+}
+
+std::string onOffLine(const char* label, long value)
+{
+    return std::string(label) + onOffText(value);
+}
+
+std::string hint(const char* label, long value)
+{
+    return std::string(label) + toggleHintText(value);
+}

@@ -2,6 +2,7 @@
 // Pure pieces of the per-frame helpers: HUD lines as data, the frame-rate text
 // and its position, and the mouse-wheel and drag steps of the camera.
 
+#include <cstdint>
 #include <string>
 
 // One HUD line: text at window position (x, y), in pixels from the lower-left corner.
@@ -30,3 +31,10 @@ int frameRateTextY(int screenHeight);
 const char* onOffText(long value);
 // The toggle hint of a HUD line: the state the key switches to.
 const char* toggleHintText(long value);
+
+// A 0/1 setting switched to the other value.
+int32_t toggled(int32_t value);
+// A log or HUD text followed by "on"/"off" for the value.
+std::string onOffLine(const char* label, long value);
+// A HUD text followed by the toggle hint of the value.
+std::string hint(const char* label, long value);

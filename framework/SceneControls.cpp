@@ -10,21 +10,6 @@ namespace
 const int GLUT_F1 = 1;
 const int GLUT_F12 = 12;
 
-int32_t toggled(int32_t value)
-{
-    return value != 0 ? 0 : 1;
-}
-
-std::string onOffLine(const char* label, long value)
-{
-    return std::string(label) + onOffText(value);
-}
-
-std::string hint(const char* label, long value)
-{
-    return std::string(label) + toggleHintText(value);
-}
-
 // '1' to '6': the lighting model, a rebuild when the display list records
 // programs, and the outline rule (the toon and Gooch models come with an
 // outline, the others switch both outlines off).

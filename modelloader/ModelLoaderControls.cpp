@@ -6,21 +6,6 @@ const char* const modelLoaderTestName = "Model Loader Tests";
 
 namespace
 {
-int32_t toggled(int32_t value)
-{
-    return value != 0 ? 0 : 1;
-}
-
-std::string onOffLine(const char* label, long value)
-{
-    return std::string(label) + onOffText(value);
-}
-
-std::string hint(const char* label, long value)
-{
-    return std::string(label) + toggleHintText(value);
-}
-
 std::string adaptiveTessellationHUDText(const ModelLoaderSettings& settings)
 {
     if (!settings.useTessellationLOD)

@@ -6,16 +6,6 @@ const char* const superQuadricsTestName = "Super Quadrics Tests";
 
 namespace
 {
-int32_t toggled(int32_t value)
-{
-    return value != 0 ? 0 : 1;
-}
-
-std::string hint(const char* label, long value)
-{
-    return std::string(label) + toggleHintText(value);
-}
-
 // 'z' and 'x': both step counts follow slices; the geometry is rebuilt even
 // when the bound keeps the value.
 SceneKeyResult stepSlices(SuperQuadricsSceneSettings& settings, int32_t step)
