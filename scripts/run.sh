@@ -16,7 +16,7 @@ mkdir -p build/run
 shot="build/run/screenshot.png"
 log="build/run/tessaloom.log"
 set +e
-build/tessaloom "$@" -frames ${TESSALOOM_FRAMES:-300} -screenshot "$shot" 2>&1 | tee "$log"
+build/tessaloom "$@" -frames ${TESSALOOM_FRAMES:-120} -screenshot "$shot" 2>&1 | tee "$log"
 status=${PIPESTATUS[0]}
 set -e
 echo
