@@ -31,6 +31,11 @@ std::string shaderNameFromFilePath(const std::string& path)
     if (name.size() > glslSuffix.size() &&
         name.compare(name.size() - glslSuffix.size(), glslSuffix.size(), glslSuffix) == 0)
         name.resize(name.size() - glslSuffix.size());
+    // "Library_Program.stage" names the entry "Library_Program::stage": file
+    // names stay free of colons, which make and other tools can't take.
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos)
+        name.replace(dot, 1, "::");
     return name;
 }
 

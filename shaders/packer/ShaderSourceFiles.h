@@ -9,7 +9,8 @@
 namespace Tessaloom
 {
 // The entry name of a GLSL file path: its last path component without a ".glsl"
-// suffix.
+// suffix, the stage after the last '.' joined with "::" ("A_B.vertexShader.glsl"
+// is the entry "A_B::vertexShader").
 std::string shaderNameFromFilePath(const std::string& path);
 
 // True for files the packer leaves out silently: hidden files and editor backups.

@@ -328,11 +328,11 @@ TEST(PackedShaderLibrary, RealSourcesRoundTripAndAreTheCompiledConstants)
 TEST(ShaderPacker, FileNamesMapToEntryNames)
 {
     EXPECT_EQ("CommonFunctions_CommonFunctions::vertexShader",
-              shaderNameFromFilePath("/src/shaders/glsl/CommonFunctions_CommonFunctions::vertexShader.glsl"));
+              shaderNameFromFilePath("/src/shaders/glsl/CommonFunctions_CommonFunctions.vertexShader.glsl"));
     EXPECT_EQ("A_B::fragmentShader", shaderNameFromFilePath("A_B::fragmentShader"));
-    EXPECT_TRUE(isIgnoredShaderFile("/x/.A_B::vertexShader.glsl.swp"));
-    EXPECT_TRUE(isIgnoredShaderFile("/x/A_B::vertexShader.glsl~"));
-    EXPECT_FALSE(isIgnoredShaderFile("/x/A_B::vertexShader.glsl"));
+    EXPECT_TRUE(isIgnoredShaderFile("/x/.A_B.vertexShader.glsl.swp"));
+    EXPECT_TRUE(isIgnoredShaderFile("/x/A_B.vertexShader.glsl~"));
+    EXPECT_FALSE(isIgnoredShaderFile("/x/A_B.vertexShader.glsl"));
 
     const struct
     {
@@ -397,9 +397,9 @@ class ShaderPackerProgram : public ::testing::Test
 TEST_F(ShaderPackerProgram, PacksFilesIntoConstantsThatUnpackToTheSources)
 {
     const std::string source = "void main()\n{\n\n    gl_FragColor = vec4(1.0);\n}\n";
-    writeFile(directory + "/Test_Program::fragmentShader.glsl", source);
-    writeFile(directory + "/.Test_Program::fragmentShader.glsl.swp", "editor state");
-    ASSERT_EQ(0, runPacker({"Test_Program::fragmentShader.glsl", ".Test_Program::fragmentShader.glsl.swp"}))
+    writeFile(directory + "/Test_Program.fragmentShader.glsl", source);
+    writeFile(directory + "/.Test_Program.fragmentShader.glsl.swp", "editor state");
+    ASSERT_EQ(0, runPacker({"Test_Program.fragmentShader.glsl", ".Test_Program.fragmentShader.glsl.swp"}))
         << errors;
     const std::string generated = readFile(directory + "/out.cpp");
     EXPECT_NE(std::string::npos, generated.find("packedShaderEntryCount = 1;"));
@@ -421,23 +421,23 @@ TEST_F(ShaderPackerProgram, PacksFilesIntoConstantsThatUnpackToTheSources)
 
 TEST_F(ShaderPackerProgram, RefusesNamesOutsideTheSchemeDuplicatesAndOverlongLines)
 {
-    writeFile(directory + "/Test_Program::vertexShader.glsl", "void main() {}\n");
+    writeFile(directory + "/Test_Program.vertexShader.glsl", "void main() {}\n");
     writeFile(directory + "/Test_Program::vertexShader", "void main() {}\n");
     writeFile(directory + "/notes.txt", "not a shader\n");
-    writeFile(directory + "/Test_Long::fragmentShader.glsl", "int a;\n" + std::string(8193, 'x') + "\n");
+    writeFile(directory + "/Test_Long.fragmentShader.glsl", "int a;\n" + std::string(8193, 'x') + "\n");
 
     EXPECT_EQ(1, runPacker({"notes.txt"}));
     EXPECT_NE(std::string::npos, errors.find("notes.txt: the file name is not a shader library entry"))
         << errors;
 
-    EXPECT_EQ(1, runPacker({"Test_Program::vertexShader.glsl", "Test_Program::vertexShader"}));
+    EXPECT_EQ(1, runPacker({"Test_Program.vertexShader.glsl", "Test_Program::vertexShader"}));
     EXPECT_NE(std::string::npos, errors.find("entry Test_Program::vertexShader is already given by"))
         << errors;
 
-    EXPECT_EQ(1, runPacker({"Test_Long::fragmentShader.glsl"}));
-    EXPECT_NE(std::string::npos, errors.find("Test_Long::fragmentShader.glsl:2: line longer than 8192 bytes"))
+    EXPECT_EQ(1, runPacker({"Test_Long.fragmentShader.glsl"}));
+    EXPECT_NE(std::string::npos, errors.find("Test_Long.fragmentShader.glsl:2: line longer than 8192 bytes"))
         << errors;
 
-    EXPECT_EQ(1, runPacker({"Missing_File::vertexShader.glsl"}));
+    EXPECT_EQ(1, runPacker({"Missing_File.vertexShader.glsl"}));
     EXPECT_NE(std::string::npos, errors.find("cannot be read")) << errors;
 }
