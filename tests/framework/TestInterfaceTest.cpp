@@ -3,6 +3,7 @@
 #include "framework/TestInterface.h"
 #include "vbotest/VBOTests.h"
 
+#include "CoutCapture.h"
 #include "GLTestEnvironment.h"
 
 #include <GL/freeglut.h>
@@ -14,19 +15,6 @@
 
 namespace
 {
-// Captures std::cout for the lifetime of the object.
-class CaptureCout
-{
-  public:
-    CaptureCout() : previous(std::cout.rdbuf(buffer.rdbuf())) {}
-    ~CaptureCout() { std::cout.rdbuf(previous); }
-    std::string text() const { return buffer.str(); }
-
-  private:
-    std::ostringstream buffer;
-    std::streambuf* previous;
-};
-
 // The smallest concrete test: counts how often its HUD lines are built.
 class ProbeTest : public TestInterface
 {
@@ -60,13 +48,13 @@ class ProbeTest : public TestInterface
 
 std::unique_ptr<ProbeTest> makeProbe(bool multiSample = false)
 {
-    CaptureCout capture;
+    CoutCapture capture;
     return std::make_unique<ProbeTest>(multiSample);
 }
 
 TEST(TestInterface, StartingState)
 {
-    CaptureCout capture;
+    CoutCapture capture;
     ProbeTest test(true);
     EXPECT_EQ(59, test.frameCount);
     EXPECT_EQ(1, test.useVSynch);
@@ -196,7 +184,7 @@ TEST(FrameRate, FirstFrameReportsSixtyAndDrawsInTheTopRightCorner)
 {
     auto test = makeProbe();
     clearWhite();
-    CaptureCout capture;
+    CoutCapture capture;
     test->showFrameRate();
     EXPECT_EQ("Current framerate: 60.0 FPS\n", capture.text());
     EXPECT_EQ("60.0 FPS", test->frameRateText);
@@ -244,7 +232,7 @@ TEST(HUD, CachedUntilAKey)
 
     // A resize keeps the cached list; any key rebuilds it.
     {
-        CaptureCout capture;
+        CoutCapture capture;
         test->changeSize(gltest::windowWidth, gltest::windowHeight);
     }
     test->drawHUD();
@@ -335,7 +323,7 @@ TEST(MouseCamera, DragsAndWheel)
 
 TEST(ChangeSize, ZeroHeightIsStoredAsOne)
 {
-    CaptureCout capture;
+    CoutCapture capture;
     VBOTests test(gltest::windowWidth, gltest::windowHeight, false);
     const std::string before = capture.text();
     test.changeSize(300, 0);

@@ -1,6 +1,8 @@
 #pragma once
 // Small model files written by the tests into a temporary folder, and capture of standard output.
 
+#include "CoutCapture.h"
+
 #include <array>
 #include <iostream>
 #include <sstream>
@@ -8,20 +10,7 @@
 #include <vector>
 
 // Collects what is written to std::cout (Assimp's log stream writes there too) while it is alive.
-class StdoutCapture
-{
-  public:
-    StdoutCapture() : previous(std::cout.rdbuf(captured.rdbuf())) {}
-    ~StdoutCapture() { std::cout.rdbuf(previous); }
-    StdoutCapture(const StdoutCapture&) = delete;
-    StdoutCapture& operator=(const StdoutCapture&) = delete;
-
-    std::string text() const { return captured.str(); }
-
-  private:
-    std::ostringstream captured;
-    std::streambuf* previous;
-};
+using StdoutCapture = CoutCapture;
 
 // A folder under the system's temporary folder, removed with everything in it at destruction.
 class TemporaryFolder

@@ -25,23 +25,10 @@
 #include <string>
 #include <vector>
 
+#include "CoutCapture.h"
+
 namespace
 {
-// Swaps std::cout's buffer for a string buffer while alive.
-class CoutCapture
-{
-  public:
-    CoutCapture() : previous(std::cout.rdbuf(buffer.rdbuf())) {}
-    ~CoutCapture() { std::cout.rdbuf(previous); }
-    CoutCapture(const CoutCapture&) = delete;
-    CoutCapture& operator=(const CoutCapture&) = delete;
-    std::string text() const { return buffer.str(); }
-
-  private:
-    std::ostringstream buffer;
-    std::streambuf* previous;
-};
-
 // One timing line, as the producer prints it: an empty line, the text, a
 // number in the stream's default format, then two line ends.
 const std::string timingLine =
