@@ -1,5 +1,6 @@
 #include "modelloader/ModelGeometryStore.h"
 
+#include "modelloader/ImportMemoryLimit.h"
 #include "modelloader/ModelLoaderDescriptor.h"
 
 #include <assimp/cimport.h>
@@ -126,7 +127,12 @@ void ModelGeometryStore::loadModels(const std::string& modelsDirectory, const st
 
 bool ModelGeometryStore::loadModel(const std::string& path)
 {
-    importedScene = aiImportFile(path.c_str(), IMPORT_FLAGS);
+    {
+        // A broken file must not take the whole machine: past the bound the
+        // import fails like any other.
+        const ImportMemoryLimit memoryLimit;
+        importedScene = aiImportFile(path.c_str(), IMPORT_FLAGS);
+    }
     if (importedScene == nullptr)
     {
         return false;
