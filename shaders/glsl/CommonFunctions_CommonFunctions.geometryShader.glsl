@@ -2,8 +2,8 @@
 // tessellation). Each incoming triangle is emitted again, shrunk towards its
 // centre when "shrinkTriangles" is 1; with normal geometry compiled in and
 // "normals" at 1, a thin needle along each vertex normal follows it. The
-// program's geometry main function supplies emitGeometryVertex() and
-// endGeometryStrip(), which write its own output variables.
+// program's geometry main function reads its own inputs and hands each triangle
+// to emitSurfaceTriangle(); the outputs to the fragment stage are declared here.
 //
 // Everything works in eye space. The needle length is given in model units; the
 // host magnifies small scenes by "sceneScaleFactor" to fill the view, and the
@@ -24,8 +24,27 @@ const float SHRINK_BREATHING = 0.06;
 const float NORMAL_LENGTH = 0.2;
 const float NORMAL_WIDTH = 0.16;
 
-void emitGeometryVertex(vec3 eyePosition, vec3 normal, vec4 color, vec2 texCoord, bool normalGeometry);
-void endGeometryStrip();
+GS_VARYING out vec3 GS_FS_NORMAL;
+GS_VARYING out vec3 GS_FS_EYE_VECTOR;
+GS_VARYING out vec4 GS_FS_COLOR;
+GS_VARYING out vec2 fsTexCoord;
+flat GS_VARYING out float fsNormalGeometry;
+
+void emitGeometryVertex(vec3 eyePosition, vec3 normal, vec4 color, vec2 texCoord, bool normalGeometry)
+{
+    GS_FS_NORMAL = normal;
+    GS_FS_EYE_VECTOR = -eyePosition;
+    GS_FS_COLOR = color;
+    fsTexCoord = texCoord;
+    fsNormalGeometry = normalGeometry ? 1.0 : 0.0;
+    gl_Position = gl_ProjectionMatrix * vec4(eyePosition, 1.0);
+    EmitVertex();
+}
+
+void endGeometryStrip()
+{
+    EndPrimitive();
+}
 
 // The colour of the needles: black on a white background, white on a black one.
 vec4 normalGeometryColor()
