@@ -280,3 +280,14 @@ void setSceneLightingLODUniforms(Tessaloom::OpenGLShaderSurfaceLightingLODModels
                          values.environmentMapping, values.enforceColor, values.blackOrWhite, values.fog,
                          values.opacity, values.timer);
 }
+
+void reportMemoryAfterRebuild(int32_t& framesSinceRebuild, OpenGLDriverInfo& driverInfo)
+{
+    if (framesSinceRebuild < INT32_MAX)
+        ++framesSinceRebuild;
+    if (framesSinceRebuild == 2)
+    {
+        driverInfo.queryMemory();
+        driverInfo.printMemory(std::cout);
+    }
+}

@@ -104,6 +104,10 @@ void resizeDepthStencilFBO(FrameBufferObject& target, int screenWidth, int scree
 // frame in with weight 1 - motionBlurSize and returns the blend.
 void accumulateMotionBlur(TestInterface& test, bool amdati);
 
+// Counts the frame since the last cache rebuild (without overflowing) and, on
+// the second one, takes and prints the video-memory snapshot.
+void reportMemoryAfterRebuild(int32_t& framesSinceRebuild, OpenGLDriverInfo& driverInfo);
+
 // At every resize, unless the driver is ATI/AMD: the accumulation buffer
 // cleared to the background's grey level and loaded from the frame.
 void reloadAccumulationBuffer(const TestInterface& test, bool amdati);

@@ -105,11 +105,7 @@ void ModelLoaderTests::renderScene()
         cameraAngleX += 1.0;
         cameraAngleY += 1.0;
     }
-    if (++framesSinceRebuild == 2)
-    {
-        driverInfo->queryMemory();
-        driverInfo->printMemory(std::cout);
-    }
+    reportMemoryAfterRebuild(framesSinceRebuild, *driverInfo);
     requestVSync();
 
     if (capabilities.frameBufferObject && useEnvironmentMapping != 0)

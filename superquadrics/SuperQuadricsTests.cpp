@@ -86,14 +86,7 @@ void SuperQuadricsTests::renderScene()
         cameraAngleY += 1.0;
     }
 
-    // The memory report comes on the second frame after every rebuild.
-    if (framesSinceRebuild < INT32_MAX)
-        ++framesSinceRebuild;
-    if (framesSinceRebuild == 2)
-    {
-        driverInfo->queryMemory();
-        driverInfo->printMemory(std::cout);
-    }
+    reportMemoryAfterRebuild(framesSinceRebuild, *driverInfo);
 
     requestVSync();
 
