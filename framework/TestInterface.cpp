@@ -222,7 +222,10 @@ void TestInterface::mouse(int button, int state, int x, int y)
     case 3:
     case 4:
     {
-        // The wheel, as FreeGLUT reports it without a wheel callback.
+        // The wheel, as FreeGLUT reports it without a wheel callback: each notch
+        // comes as a press and a release, and only the press moves the camera.
+        if (state != 0)
+            break;
         const double factor = cameraDistance > 0.0 ? cameraDistance / 10.0 + 1.0 : 1.0;
         const double step = 0.15 * factor;
         cameraDistance += (button == 3) ? -step : step;

@@ -279,11 +279,15 @@ TEST(MouseCamera, DragsAndWheel)
     t.cameraDistance = 0.0;
     t.mouse(3, 0, 5, 5);
     EXPECT_DOUBLE_EQ(-0.15, t.cameraDistance);
-    t.mouse(3, 1, 5, 5); // every event of the wheel buttons counts, whatever its state
+    t.mouse(3, 1, 5, 5); // the release of the same notch: no second step
+    EXPECT_DOUBLE_EQ(-0.15, t.cameraDistance);
+    t.mouse(3, 0, 5, 5);
     EXPECT_DOUBLE_EQ(-0.30, t.cameraDistance);
     t.cameraDistance = 20.0;
     t.mouse(4, 0, 5, 5);
+    t.mouse(4, 1, 5, 5);
     EXPECT_DOUBLE_EQ(20.45, t.cameraDistance);
+    EXPECT_DOUBLE_EQ(5.0, t.mouseX); // the release still stores the position
 
     // Right drag zooms: 10 pixels down at distance 0 gives 0.5; mouseX is not updated.
     t.cameraDistance = 0.0;
