@@ -1,7 +1,10 @@
 #include "framework/ScenePasses.h"
 
+#include "shaders/SurfaceLightingShaders.h"
+
 #include <cmath>
 #include <iostream>
+#include <sstream>
 
 namespace
 {
@@ -52,7 +55,7 @@ SceneCapabilities detectSceneCapabilities(const OpenGLDriverInfo& driverInfo)
 {
     SceneCapabilities capabilities;
     capabilities.tessellation = driverInfo.supportsGLSL420 && GLEW_ARB_tessellation_shader;
-    capabilities.geometryShader = driverInfo.supportsGLSL330 && GLEW_ARB_geometry_shader4;
+    capabilities.geometryShader = Tessaloom::geometryShaderProgramsSupported(driverInfo);
     capabilities.frameBufferObject = GLEW_EXT_framebuffer_object;
     capabilities.depthStencil = GLEW_EXT_packed_depth_stencil;
     capabilities.amdati = driverInfo.isAMDATI;
@@ -221,12 +224,74 @@ void endHighQualityOutline(TestInterface& test, const FrameBufferObject& target,
     test.drawFullScreenTexturedQuad(target.colourTexture);
 }
 
+OutlineTargetSize outlineTargetSize(int32_t screenWidth, int32_t screenHeight, const OutlineTargetLimits& limits,
+                                    int32_t preferredFactor)
+{
+    const int32_t widthLimits[] = {limits.maxRenderbufferSize, limits.maxTextureSize, limits.maxViewportWidth};
+    const int32_t heightLimits[] = {limits.maxRenderbufferSize, limits.maxTextureSize, limits.maxViewportHeight};
+    auto fits = [](int64_t size, const int32_t(&sizeLimits)[3], int32_t& limiting)
+    {
+        bool inside = true;
+        for (int32_t limit : sizeLimits)
+            if (limit > 0 && size > limit)
+            {
+                inside = false;
+                if (limiting == 0 || limit < limiting)
+                    limiting = limit;
+            }
+        return inside;
+    };
+
+    OutlineTargetSize size;
+    size.factor = preferredFactor > 1 ? preferredFactor : 1;
+    for (; size.factor > 1; --size.factor)
+    {
+        // 64-bit products: a huge window must not wrap around and pass.
+        const bool widthFits = fits(int64_t(size.factor) * screenWidth, widthLimits, size.limitingSize);
+        const bool heightFits = fits(int64_t(size.factor) * screenHeight, heightLimits, size.limitingSize);
+        if (widthFits && heightFits)
+            break;
+    }
+    size.width = size.factor * screenWidth;
+    size.height = size.factor * screenHeight;
+    return size;
+}
+
+std::string outlineFactorLoweredLine(int32_t screenWidth, int32_t screenHeight, const OutlineTargetSize& size,
+                                     int32_t preferredFactor)
+{
+    if (size.factor >= preferredFactor)
+        return std::string();
+    std::ostringstream line;
+    line << "Depth Stencil FBO Render-to-texture multiplicationFactor lowered from " << preferredFactor << " to "
+         << size.factor << ": " << int64_t(preferredFactor) * screenWidth << "x"
+         << int64_t(preferredFactor) * screenHeight << " exceeds the driver's size limit of " << size.limitingSize
+         << ".";
+    return line.str();
+}
+
+OutlineTargetLimits queryOutlineTargetLimits()
+{
+    OutlineTargetLimits limits;
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE_EXT, &limits.maxRenderbufferSize);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limits.maxTextureSize);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    limits.maxViewportWidth = viewport[0];
+    limits.maxViewportHeight = viewport[1];
+    return limits;
+}
+
 void resizeDepthStencilFBO(FrameBufferObject& target, int screenWidth, int screenHeight)
 {
+    const OutlineTargetSize size = outlineTargetSize(screenWidth, screenHeight, queryOutlineTargetLimits());
+    const std::string lowered = outlineFactorLoweredLine(screenWidth, screenHeight, size);
+    if (!lowered.empty())
+        std::cout << lowered << std::endl;
     std::cout << "Depth Stencil FBO Render-to-texture ratioFactor:\t  " << 1 << std::endl;
-    std::cout << "Depth Stencil FBO Render-to-texture multiplicationFactor: " << 2 << std::endl;
+    std::cout << "Depth Stencil FBO Render-to-texture multiplicationFactor: " << size.factor << std::endl;
     target.destroy();
-    target.create(2 * screenWidth, 2 * screenHeight);
+    target.create(size.width, size.height);
 }
 
 void accumulateMotionBlur(TestInterface& test, bool amdati)

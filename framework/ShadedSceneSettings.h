@@ -21,7 +21,7 @@
 struct SceneCapabilities
 {
     bool tessellation = false;      // OpenGL 4.2 (GLSL 4.20) and GL_ARB_tessellation_shader
-    bool geometryShader = false;    // OpenGL 3.3 (GLSL 3.30) and GL_ARB_geometry_shader4
+    bool geometryShader = false;    // OpenGL 3.3 (GLSL 3.30) and geometry shaders (core 3.2 or extension)
     bool frameBufferObject = false; // GL_EXT_framebuffer_object
     bool depthStencil = false;      // GL_EXT_packed_depth_stencil
     bool amdati = false;            // an ATI/AMD driver: no accumulation buffer, lighting states per pass

@@ -72,3 +72,22 @@ std::vector<std::string> parseExtensionList(const std::string& extensions)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+bool hasExtension(const std::vector<std::string>& sortedExtensions, const std::string& name)
+{
+    return std::binary_search(sortedExtensions.begin(), sortedExtensions.end(), name);
+}
+
+DriverFeatures parseDriverFeatures(const std::string& glVersion, const std::string& glslVersion,
+                                   const std::vector<std::string>& sortedExtensions)
+{
+    const float gl = parseGLVersionNumber(glVersion);
+    const float glsl = parseGLVersionNumber(glslVersion);
+    DriverFeatures features;
+    features.geometryShaderExtension = hasExtension(sortedExtensions, "GL_ARB_geometry_shader4") ||
+                                       hasExtension(sortedExtensions, "GL_EXT_geometry_shader4");
+    features.geometryShaders = (gl >= 3.2f && glsl >= 1.5f) || features.geometryShaderExtension;
+    features.textureBuffers = gl >= 3.1f || hasExtension(sortedExtensions, "GL_ARB_texture_buffer_object") ||
+                              hasExtension(sortedExtensions, "GL_EXT_texture_buffer_object");
+    return features;
+}

@@ -84,6 +84,14 @@ bool OpenGLDriverInfo::detect()
     supportsGLSL420 = levels.supportsGLSL420;
     supportsGLSL430 = levels.supportsGLSL430;
 
+    // A GL 1.x driver has no shading-language string: that is no failure.
+    if (!readGLString(GL_SHADING_LANGUAGE_VERSION, shadingLanguageVersion))
+        shadingLanguageVersion.clear();
+    const DriverFeatures features = parseDriverFeatures(version, shadingLanguageVersion, extensions);
+    supportsGeometryShaders = features.geometryShaders;
+    hasGeometryShaderExtension = features.geometryShaderExtension;
+    supportsTextureBuffers = features.textureBuffers;
+
     glGetIntegerv(GL_RED_BITS, &redBits);
     glGetIntegerv(GL_GREEN_BITS, &greenBits);
     glGetIntegerv(GL_BLUE_BITS, &blueBits);
@@ -98,13 +106,16 @@ bool OpenGLDriverInfo::detect()
     glGetIntegerv(GL_SAMPLES, &samples);
     glGetIntegerv(GL_MAX_LIGHTS, &maxLights);
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
-    glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &maxTextureBufferSize);
+    // The limit exists only where texture buffers do: elsewhere the query is
+    // GL_INVALID_ENUM, which the first frame would report as a fault.
+    if (supportsTextureBuffers)
+        glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &maxTextureBufferSize);
     glGetIntegerv(GL_MAX_CLIP_PLANES, &maxClipPlanes);
     glGetIntegerv(GL_MAX_MODELVIEW_STACK_DEPTH, &maxModelViewStackDepth);
     glGetIntegerv(GL_MAX_PROJECTION_STACK_DEPTH, &maxProjectionStackDepth);
     glGetIntegerv(GL_MAX_ATTRIB_STACK_DEPTH, &maxAttribStackDepth);
     glGetIntegerv(GL_MAX_TEXTURE_STACK_DEPTH, &maxTextureStackDepth);
-    if (supportsGLSL330)
+    if (supportsGLSL330 || supportsGeometryShaders)
         glGetIntegerv(GL_MAX_GEOMETRY_OUTPUT_VERTICES, &maxGeometryOutputVertices);
     if (supportsGLSL420)
     {

@@ -39,6 +39,8 @@ class OpenGLDriverInfo
     std::string renderer;
     std::string version;
     std::vector<std::string> extensions;
+    // GL_SHADING_LANGUAGE_VERSION, trimmed; empty where the driver gives none.
+    std::string shadingLanguageVersion;
 
     bool isNvidia = false;
     bool isAMDATI = false;
@@ -50,6 +52,14 @@ class OpenGLDriverInfo
     bool supportsGLSL400 = false;
     bool supportsGLSL420 = false;
     bool supportsGLSL430 = false;
+
+    // From the version strings and the extension list (parseDriverFeatures):
+    // geometry shaders in core GL 3.2 / GLSL 1.50 or through an extension; the
+    // extension itself (its glProgramParameteri geometry parameters); texture
+    // buffer objects (GL 3.1 or an extension).
+    bool supportsGeometryShaders = false;
+    bool hasGeometryShaderExtension = false;
+    bool supportsTextureBuffers = false;
 
     int32_t redBits = 0, greenBits = 0, blueBits = 0, alphaBits = 0;
     int32_t depthBits = 0;

@@ -160,7 +160,10 @@ void ShaderLibraryLoader::linkShaderProgram(GLenum topology, int maxOutputVertic
                 << limit << "\nShader loading process now aborted." << std::endl;
             return;
         }
-        if (driverInfo == nullptr || !driverInfo->isIntel)
+        // The geometry parameters belong to GL_ARB/EXT_geometry_shader4; core
+        // geometry shaders reject them (GL_INVALID_ENUM) and read the layouts
+        // the GLSL declares. Intel drivers get none either.
+        if (driverInfo != nullptr && driverInfo->hasGeometryShaderExtension && !driverInfo->isIntel)
             setGeometryProgramParameters(topology, maxOutputVertices);
     }
 

@@ -24,8 +24,9 @@ using SurfaceLightingShaders =
 using SurfaceLightingLODShaders =
     std::array<std::unique_ptr<OpenGLShaderSurfaceLightingLODModels>, geometryShaderModeCount>;
 
-// OpenGL 3.3 and GL_ARB_geometry_shader4: the PASS_THRU and
-// CREATE_NORMAL_GEOMETRY programs get their geometry stage.
+// OpenGL 3.3 (the GLSL 3.30 programs) and geometry shaders, core or through an
+// extension: the PASS_THRU and CREATE_NORMAL_GEOMETRY programs get their
+// geometry stage.
 bool geometryShaderProgramsSupported(const OpenGLDriverInfo& driverInfo);
 
 // OpenGL 4.2 and GL_ARB_tessellation_shader: the LOD programs exist.

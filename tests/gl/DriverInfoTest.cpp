@@ -5,7 +5,9 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
+#include <string>
 
 namespace
 {
@@ -33,6 +35,56 @@ TEST(DriverInfo, DetectsTheRealDriverOnce)
     info.vendor = "changed";
     EXPECT_TRUE(info.detect());
     EXPECT_EQ("changed", info.vendor);
+}
+
+// The level asked for with MESA_GL_VERSION_OVERRIDE ("3.1COMPAT" -> 3.1), or 0 for the driver's own.
+float requestedGLLevel()
+{
+    const char* value = std::getenv("MESA_GL_VERSION_OVERRIDE");
+    return value == nullptr ? 0.0f : static_cast<float>(std::atof(std::string(value).substr(0, 3).c_str()));
+}
+
+TEST(DriverInfo, DetectionRaisesNoGLErrorAtAnyLevel)
+{
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    OpenGLDriverInfo info;
+    ASSERT_TRUE(info.detected);
+    // GL 2.x has no GL_MAX_TEXTURE_BUFFER_SIZE: asking for it would leave
+    // GL_INVALID_ENUM for the first frame's report.
+    EXPECT_EQ(GL_NO_ERROR, glGetError()) << info.version;
+    // The 2.1 run also takes both texture-buffer extensions away (Mesa keeps
+    // them at any reported version): a GL 2.x driver without texture buffers.
+    const float level = requestedGLLevel();
+    const char* removed = std::getenv("MESA_EXTENSION_OVERRIDE");
+    const bool noBufferExtensions =
+        removed != nullptr && std::string(removed).find("-GL_ARB_texture_buffer_object") != std::string::npos;
+    if (level != 0.0f && level < 3.1f && noBufferExtensions)
+    {
+        EXPECT_FALSE(info.supportsTextureBuffers);
+        EXPECT_EQ(0, info.maxTextureBufferSize);
+    }
+    else
+    {
+        EXPECT_TRUE(info.supportsTextureBuffers);
+        EXPECT_GT(info.maxTextureBufferSize, 0);
+    }
+}
+
+TEST(DriverInfo, GeometryShadersFromGL32OnThisDriver)
+{
+    OpenGLDriverInfo info;
+    const float level = requestedGLLevel();
+    EXPECT_FALSE(info.shadingLanguageVersion.empty());
+    // Mesa has no GL_ARB_geometry_shader4: core geometry shaders from 3.2 only.
+    EXPECT_FALSE(info.hasGeometryShaderExtension);
+    const bool expected = level == 0.0f || level >= 3.2f;
+    EXPECT_EQ(expected, info.supportsGeometryShaders) << info.version << " / " << info.shadingLanguageVersion;
+    if (expected)
+    {
+        EXPECT_GE(info.maxGeometryOutputVertices, 12);
+    }
 }
 
 TEST(DriverInfo, ReportLinesInOrderOnTheRealDriver)

@@ -75,6 +75,53 @@ TEST(DriverStrings, ExtensionListIsTrimmedSplitAndSortedBytewise)
     EXPECT_TRUE(parseExtensionList(" \t  ").empty());
 }
 
+TEST(DriverStrings, FeaturesFromVersionsAndExtensions)
+{
+    const std::vector<std::string> none;
+    const std::vector<std::string> arbGeometry = {"GL_ARB_geometry_shader4", "GL_ARB_multitexture"};
+    const std::vector<std::string> extGeometry = {"GL_EXT_geometry_shader4"};
+    const std::vector<std::string> arbBuffers = {"GL_ARB_texture_buffer_object"};
+    const std::vector<std::string> extBuffers = {"GL_EXT_gpu_shader4", "GL_EXT_texture_buffer_object"};
+    struct
+    {
+        const char* gl;
+        const char* glsl;
+        const std::vector<std::string>* extensions;
+        bool geometry, geometryExtension, textureBuffers;
+    } cases[] = {
+        // Mesa llvmpipe: core geometry shaders, no geometry extension.
+        {"4.5 (Compatibility Profile) Mesa 22.3.6", "4.50", &none, true, false, true},
+        {"3.3 (Compatibility Profile) Mesa 22.3.6", "3.30", &none, true, false, true},
+        // Core geometry shaders need both GL 3.2 and GLSL 1.50.
+        {"3.2.0 NVIDIA 190.00", "1.50 NVIDIA via Cg compiler", &none, true, false, true},
+        {"3.2", "1.40", &none, false, false, true},
+        {"3.1 Mesa 22.3.6", "1.40", &none, false, false, true},
+        {"3.1 Mesa 22.3.6", "4.50", &none, false, false, true},
+        // GL 2.x: only through the extensions.
+        {"2.1 Mesa 22.3.6", "1.20", &none, false, false, false},
+        {"2.1.2 NVIDIA 180.00", "1.20 NVIDIA via Cg compiler", &arbGeometry, true, true, false},
+        {"2.1", "1.20", &extGeometry, true, true, false},
+        {"2.1", "1.20", &arbBuffers, false, false, true},
+        {"2.1", "1.20", &extBuffers, false, false, true},
+        // A driver with both core and the extension keeps the extension's parameters.
+        {"3.3.0", "3.30", &arbGeometry, true, true, true},
+        // No shading-language string (GL 1.x).
+        {"1.5", "", &none, false, false, false},
+        {"3.0", "1.30", &none, false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.gl) + " / " + c.glsl);
+        const DriverFeatures f = parseDriverFeatures(c.gl, c.glsl, *c.extensions);
+        EXPECT_EQ(c.geometry, f.geometryShaders);
+        EXPECT_EQ(c.geometryExtension, f.geometryShaderExtension);
+        EXPECT_EQ(c.textureBuffers, f.textureBuffers);
+    }
+    // Names must match whole: a longer name sharing the prefix is another extension.
+    EXPECT_FALSE(hasExtension({"GL_ARB_geometry_shader4x"}, "GL_ARB_geometry_shader4"));
+    EXPECT_TRUE(hasExtension(parseExtensionList("GL_Z GL_ARB_geometry_shader4 GL_A"), "GL_ARB_geometry_shader4"));
+}
+
 TEST(DriverStrings, TrimsOnlySpacesAndTabs)
 {
     EXPECT_EQ("Mesa", trimSpacesAndTabs(" \tMesa\t "));

@@ -148,6 +148,16 @@ class ModelLoaderTestsGL : public ::testing::Test
         beforeBufferSwap = nullptr;
     }
 
+    // Whether the 21 x 21 block around (x, y) holds a pixel that is not white.
+    bool anyModelPixelNear(int x, int y)
+    {
+        for (int dy = -10; dy <= 10; ++dy)
+            for (int dx = -10; dx <= 10; ++dx)
+                if (pixelAt(x + dx, y + dy) != white)
+                    return true;
+        return false;
+    }
+
     // The first column from the left in row y that is not the background.
     int firstModelColumn(int y, const Pixel& background)
     {
@@ -382,8 +392,11 @@ TEST_F(ModelLoaderTestsGL, HUDLinesAreDrawnAtTheirPositions)
         if (line.y == height - 185)
         {
             sawGeometry = true;
-            EXPECT_EQ("CurrentGeometryShader: Not Supported!", line.text)
-                << "Mesa lacks GL_ARB_geometry_shader4";
+            // Core geometry shaders with the GLSL 3.30 programs; the 2.1 run has neither.
+            EXPECT_EQ(test->driverInfo->supportsGLSL330 ? "CurrentGeometryShader: NO USE"
+                                                        : "CurrentGeometryShader: Not Supported!",
+                      line.text);
+            EXPECT_EQ(test->driverInfo->supportsGLSL330, test->capabilities.geometryShader);
         }
         if (line.y == height - 220)
         {
@@ -531,9 +544,11 @@ TEST_F(ModelLoaderTestsGL, TessellatedModelIsDrawnByEveryMethod)
             special(method);
             frame();
             EXPECT_TRUE(test->isTessellationActive());
-            EXPECT_NE(white, pixelAt(width / 2 - 100, height / 2 - 20))
+            // F11 shrinks every triangle toward its centre: probe a small
+            // block around each point rather than one pixel.
+            EXPECT_TRUE(anyModelPixelNear(width / 2 - 100, height / 2 - 20))
                 << "triangles, F" << program << " F" << method;
-            EXPECT_NE(white, pixelAt(width / 2 + 140, height / 2 - 20))
+            EXPECT_TRUE(anyModelPixelNear(width / 2 + 140, height / 2 - 20))
                 << "quad, F" << program << " F" << method;
         }
     }
@@ -542,6 +557,67 @@ TEST_F(ModelLoaderTestsGL, TessellatedModelIsDrawnByEveryMethod)
     EXPECT_FALSE(test->isTessellationActive());
     frame();
     EXPECT_NE(white, pixelAt(width / 2 - 100, height / 2 - 20));
+    EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned"));
+}
+
+namespace
+{
+int nonBackgroundPixels(const std::vector<unsigned char>& frame)
+{
+    int count = 0;
+    for (std::size_t i = 0; i + 3 < frame.size(); i += 4)
+        if (frame[i] != 255 || frame[i + 1] != 255 || frame[i + 2] != 255)
+            ++count;
+    return count;
+}
+} // namespace
+
+TEST_F(ModelLoaderTestsGL, GeometryStageModesWorkFromTheKeys)
+{
+    start("square.ply");
+    key('u');
+    // Tilted, so the needles along the square's normal are seen from the side.
+    test->cameraAngleX = 50.0;
+    const bool geometry = test->capabilities.geometryShader;
+    EXPECT_EQ(geometry, test->lightingShaders[Tessaloom::PASS_THRU]->hasGeometryShader());
+    EXPECT_EQ(geometry, test->lightingShaders[Tessaloom::CREATE_NORMAL_GEOMETRY]->hasGeometryShader());
+    // Each frame with the lights where they were, so only the geometry differs.
+    const float lightAngle = test->lightAngle;
+    auto frameAt = [&](int fKey)
+    {
+        EXPECT_NE("", special(fKey)) << "F" << fKey - GLUT_KEY_F1 + 1 << " is accepted";
+        test->lightAngle = lightAngle;
+        frame();
+        return lastFrame;
+    };
+    // Untessellated (F7-F9), then tessellated (F10-F12) where the driver can.
+    for (int first : {GLUT_KEY_F7, GLUT_KEY_F10})
+    {
+        if (first == GLUT_KEY_F10 && !test->capabilities.tessellation)
+            continue;
+        SCOPED_TRACE(first == GLUT_KEY_F7 ? "LOD off" : "LOD on");
+        const std::vector<unsigned char> plain = frameAt(first);
+        const int plainCount = nonBackgroundPixels(plain);
+        ASSERT_GT(plainCount, 5000);
+
+        // Shrinking triangles: the square loses pixels to the background.
+        const std::vector<unsigned char> shrunk = frameAt(first + 1);
+        const int shrunkCount = nonBackgroundPixels(shrunk);
+        if (geometry)
+            EXPECT_LT(shrunkCount, plainCount * 95 / 100) << shrunkCount << " of " << plainCount;
+        else
+            EXPECT_EQ(0, differingPixels(plain, shrunk)) << "no geometry stage: the same picture";
+
+        // Normal needles: the square stays whole and needles are drawn over and beside it.
+        const std::vector<unsigned char> needles = frameAt(first + 2);
+        if (geometry)
+        {
+            EXPECT_GE(nonBackgroundPixels(needles), plainCount);
+            EXPECT_GT(differingPixels(plain, needles), 20);
+        }
+        else
+            EXPECT_EQ(0, differingPixels(plain, needles)) << "no geometry stage: the same picture";
+    }
     EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned"));
 }
 

@@ -283,19 +283,38 @@ TEST(ShaderLibraryLoader, GeometryOutputVerticesUpToTheDriverLimit)
     EXPECT_FALSE(isLinked(normals));
 }
 
-TEST(ShaderLibraryLoader, GeometryParametersAreSetExceptOnIntel)
+TEST(ShaderLibraryLoader, GeometryParametersOnlyWithTheExtensionAndNotOnIntel)
 {
     const OpenGLDriverInfo& driver = testDriver();
     if (!driver.supportsGLSL330)
         GTEST_SKIP() << "the surface lighting sets need OpenGL 3.3";
-    OpenGLDriverInfo intel = driver;
-    intel.isIntel = true;
+    // This driver: core geometry shaders, no GL_ARB/EXT_geometry_shader4. The
+    // parameters would be GL_INVALID_ENUM here; the GLSL layouts do their work.
+    ASSERT_FALSE(driver.hasGeometryShaderExtension);
     {
         ProgramParameterSpy spy;
         OpenGLShaderSurfaceLightingModels program(&driver, true, false);
+        EXPECT_EQ(GL_NO_ERROR, program.buildShaderProgram());
+        EXPECT_EQ(0, ProgramParameterSpy::calls);
+        EXPECT_TRUE(isLinked(program));
+        EXPECT_TRUE(program.hasGeometryShader());
+    }
+    // A driver with the extension gets the three parameters (this driver
+    // rejects them, so the error is cleared afterwards).
+    OpenGLDriverInfo withExtension = driver;
+    withExtension.hasGeometryShaderExtension = true;
+    {
+        ProgramParameterSpy spy;
+        OpenGLShaderSurfaceLightingModels program(&withExtension, true, false);
         program.buildShaderProgram();
         EXPECT_EQ(3, ProgramParameterSpy::calls);
+        while (glGetError() != GL_NO_ERROR)
+        {
+        }
     }
+    // Not on Intel, even with the extension.
+    OpenGLDriverInfo intel = withExtension;
+    intel.isIntel = true;
     {
         ProgramParameterSpy spy;
         OpenGLShaderSurfaceLightingModels program(&intel, true, false);
@@ -305,7 +324,7 @@ TEST(ShaderLibraryLoader, GeometryParametersAreSetExceptOnIntel)
     }
     {
         ProgramParameterSpy spy;
-        OpenGLShaderSurfaceLightingModels program(&driver, false, false);
+        OpenGLShaderSurfaceLightingModels program(&withExtension, false, false);
         program.buildShaderProgram();
         EXPECT_EQ(0, ProgramParameterSpy::calls) << "no geometry stage, no geometry parameters";
     }

@@ -62,10 +62,8 @@ TEST(ShaderPrograms, SurfaceLightingBuildsSilentlyAndLinks)
 
         const bool geometry = driver.supportsGLSL330 && v.useGeometryShader;
         EXPECT_EQ(geometry, program->hasGeometryShader());
-        if (!geometry)
-        {
-            EXPECT_EQ(GL_NO_ERROR, error);
-        }
+        // Also with a geometry stage: no geometry parameter the driver rejects.
+        EXPECT_EQ(GL_NO_ERROR, error);
         if (driver.supportsGLSL330)
         {
             // CommonFunctions and ApplySurfaceLightingModels give a vertex (and
@@ -106,10 +104,7 @@ TEST(ShaderPrograms, TessellatedLODBuildsSilentlyAndLinks)
         const ProgramInspection state = inspectProgram(program->getProgramObject());
         EXPECT_TRUE(state.linked) << state.problems;
         EXPECT_TRUE(state.allCompiled) << state.problems;
-        if (!v.useGeometryShader)
-        {
-            EXPECT_EQ(GL_NO_ERROR, error);
-        }
+        EXPECT_EQ(GL_NO_ERROR, error);
 
         EXPECT_EQ(v.useGeometryShader, program->hasGeometryShader());
         EXPECT_EQ(2, state.countOf(GL_VERTEX_SHADER));
@@ -139,8 +134,12 @@ TEST(ShaderPrograms, CreationHelpersMakeOneProgramPerGeometryShaderMode)
     EXPECT_EQ("", out.text());
     EXPECT_EQ(tessellationLODSupported(driver), lodMade);
 
-    // Mesa offers no GL_ARB_geometry_shader4: no program gets a geometry stage.
+    // Mesa offers no GL_ARB_geometry_shader4 but core geometry shaders: from
+    // OpenGL 3.3 on (the GLSL 3.30 programs) PASS_THRU and
+    // CREATE_NORMAL_GEOMETRY get their geometry stage; below it none does.
     const bool geometry = geometryShaderProgramsSupported(driver);
+    EXPECT_EQ(driver.supportsGLSL330, geometry) << driver.version;
+    EXPECT_FALSE(driver.hasGeometryShaderExtension);
     std::vector<GLuint> programObjects;
     for (int mode = NO_USE; mode < geometryShaderModeCount; ++mode)
     {

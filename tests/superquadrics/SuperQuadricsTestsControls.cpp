@@ -20,12 +20,14 @@ namespace
 constexpr int F1 = 1, F2 = 2, F3 = 3, F4 = 4, F5 = 5, F6 = 6, F7 = 7, F8 = 8, F9 = 9, F10 = 10, F11 = 11,
               F12 = 12;
 
-// Mesa on this machine: tessellation, framebuffer objects and packed
-// depth-stencil, no GL_ARB_geometry_shader4.
+// Mesa on this machine: tessellation, core geometry shaders (no
+// GL_ARB_geometry_shader4, none needed), framebuffer objects and packed
+// depth-stencil.
 SceneCapabilities fullDriver()
 {
     SceneCapabilities capabilities;
     capabilities.tessellation = true;
+    capabilities.geometryShader = true;
     capabilities.frameBufferObject = true;
     capabilities.depthStencil = true;
     return capabilities;
@@ -484,7 +486,7 @@ TEST_F(SuperQuadricsControlsTest, HUDAtTheStartIn1280By720)
         {1, 585, "Motion Blur: NO USE"},
         {1, 570, "Motion Blur Size: -"},
         {1, 550, "Press F7-to-F12 for Testing GS & Tess LOD Performance"},
-        {1, 535, "CurrentGeometryShader: Not Supported!"},
+        {1, 535, "CurrentGeometryShader: NO USE"},
         {1, 515, "Press '9' & '0' for Tess LOD Model"},
         {1, 500, "CurrentLODModel: NO USE"},
         {1, 485, "TessellationLevel: -"},
@@ -719,3 +721,53 @@ TEST(SuperQuadricsSubmissionPlanTest, LightsCircleFromTheFirstFrame)
     EXPECT_NEAR(2.0 * 3.14159265, turning, 1e-3);
 }
 } // namespace
+
+TEST(SuperQuadricsSubmissionPlanTest, OutlineTargetFactorFitsTheDriverLimits)
+{
+    // Limits: renderbuffer, texture, viewport width, viewport height.
+    struct
+    {
+        int32_t width, height;
+        OutlineTargetLimits limits;
+        int32_t factor, targetWidth, targetHeight, limitingSize;
+    } cases[] = {
+        // Twice the window where everything fits (Mesa: 16384 everywhere).
+        {1536, 864, {16384, 16384, 16384, 16384}, 2, 3072, 1728, 0},
+        // Exactly at the limit still fits.
+        {8192, 100, {16384, 16384, 16384, 16384}, 2, 16384, 200, 0},
+        // A 4K full screen on a 4096 driver: 7680 x 4320 does not fit, the window size does.
+        {3840, 2160, {4096, 4096, 4096, 4096}, 1, 3840, 2160, 4096},
+        // Only one limit too small: the texture; the height is the one that overflows.
+        {1000, 3000, {16384, 4096, 16384, 16384}, 1, 1000, 3000, 4096},
+        // The viewport limits count per axis: a tall target against a short viewport height.
+        {1000, 2100, {16384, 16384, 16384, 4000}, 1, 1000, 2100, 4000},
+        // Of several limits exceeded, the smallest is named.
+        {3000, 3000, {5000, 4096, 16384, 16384}, 1, 3000, 3000, 4096},
+        // Unknown limits (0) are ignored.
+        {3840, 2160, {0, 0, 0, 0}, 2, 7680, 4320, 0},
+        // A window larger than every limit stays at factor 1: never below the window.
+        {20000, 10, {16384, 16384, 16384, 16384}, 1, 20000, 10, 16384},
+        // A height of 1 (after a zero-height resize).
+        {800, 1, {16384, 16384, 16384, 16384}, 2, 1600, 2, 0},
+        // No wrap-around of the product for a huge window.
+        {1 << 30, 10, {16384, 16384, 16384, 16384}, 1, 1 << 30, 10, 16384},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const OutlineTargetSize size = outlineTargetSize(c.width, c.height, c.limits);
+        EXPECT_EQ(c.factor, size.factor);
+        EXPECT_EQ(c.targetWidth, size.width);
+        EXPECT_EQ(c.targetHeight, size.height);
+        EXPECT_EQ(c.limitingSize, size.limitingSize);
+        EXPECT_EQ(c.factor == 2, outlineFactorLoweredLine(c.width, c.height, size).empty());
+    }
+    // A larger preferred factor comes down one step at a time to the first that fits.
+    const OutlineTargetSize three = outlineTargetSize(1500, 1000, {4096, 4096, 4096, 4096}, 4);
+    EXPECT_EQ(2, three.factor);
+    EXPECT_EQ(3000, three.width);
+
+    EXPECT_EQ("Depth Stencil FBO Render-to-texture multiplicationFactor lowered from 2 to 1: 7680x4320 exceeds "
+              "the driver's size limit of 4096.",
+              outlineFactorLoweredLine(3840, 2160, outlineTargetSize(3840, 2160, {4096, 4096, 4096, 4096})));
+}
