@@ -22,7 +22,9 @@
 
 #include <GL/glew.h>
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 // ---- Plain data ----
 
@@ -48,6 +50,40 @@ struct SceneLightPositions
     float light1[4];
 };
 SceneLightPositions sceneLightPositions(float sinAngle, float cosAngle, bool positionalLights);
+
+// The driver limits the double-size target of the high-quality outline must
+// fit: GL_MAX_RENDERBUFFER_SIZE (its depth-stencil renderbuffer),
+// GL_MAX_TEXTURE_SIZE (its colour texture) and GL_MAX_VIEWPORT_DIMS (the
+// viewport it is drawn with). A limit of 0 or less is unknown and ignored.
+struct OutlineTargetLimits
+{
+    int32_t maxRenderbufferSize = 0;
+    int32_t maxTextureSize = 0;
+    int32_t maxViewportWidth = 0;
+    int32_t maxViewportHeight = 0;
+};
+
+// The size of the target for a window: the largest whole factor from
+// preferredFactor down to 1 at which factor × width and factor × height fit
+// every limit, and the target size at that factor. At factor 1 the target is
+// the window size whatever the limits (the window exists at that size).
+// limitingSize is the smallest known limit that a width or height met
+// (0 when none is known).
+struct OutlineTargetSize
+{
+    int32_t factor = 1;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t limitingSize = 0;
+};
+OutlineTargetSize outlineTargetSize(int32_t screenWidth, int32_t screenHeight, const OutlineTargetLimits& limits,
+                                    int32_t preferredFactor = 2);
+
+// The line printed when the factor had to be lowered, e.g. "Depth Stencil FBO
+// Render-to-texture multiplicationFactor lowered from 2 to 1: 7680x4320 exceeds
+// the driver's size limit of 4096."; empty when the preferred factor fits.
+std::string outlineFactorLoweredLine(int32_t screenWidth, int32_t screenHeight, const OutlineTargetSize& size,
+                                     int32_t preferredFactor = 2);
 
 // ---- GL ----
 
@@ -94,8 +130,13 @@ void beginHighQualityOutline(const FrameBufferObject& target, bool multiSample, 
 void endHighQualityOutline(TestInterface& test, const FrameBufferObject& target, bool multiSample,
                            bool nvidia);
 
-// At every resize: prints the two factor lines and recreates the target's GL
-// objects at twice the window size.
+// The limits of OutlineTargetLimits as the current driver reports them.
+OutlineTargetLimits queryOutlineTargetLimits();
+
+// At every resize: chooses the factor (twice the window size where the driver
+// allows it, else less, down to the window size: outlineTargetSize), prints
+// the lowered-factor line when it had to lower it, then the two factor lines
+// with the factor used, and recreates the target's GL objects at that size.
 void resizeDepthStencilFBO(FrameBufferObject& target, int screenWidth, int screenHeight);
 
 // The motion blur of a frame, after the HUD and the frame rate, unless the
