@@ -5,7 +5,9 @@
 // methods and differ where a setting should change them.
 
 #include "SuperQuadricsTestsGLFixture.h"
+#include "framework/ScenePasses.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -126,6 +128,34 @@ TEST_F(SuperQuadricsRenderingTest, EveryResizeRecreatesTheDoubleSizeTarget)
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(gltest::windowWidth, viewport[2]);
+}
+
+TEST_F(SuperQuadricsRenderingTest, ADoubleSizeTargetBeyondTheDriverLimitsFallsBackToTheWindowSize)
+{
+    ASSERT_NE(nullptr, test->depthStencilFBO);
+    const OutlineTargetLimits limits = queryOutlineTargetLimits();
+    const int limit = std::min({limits.maxRenderbufferSize, limits.maxTextureSize, limits.maxViewportWidth});
+    ASSERT_GT(limit, 0);
+    // Twice this width is just beyond the limit; the width itself fits.
+    const int wide = limit / 2 + 4;
+    const std::string output = capture([&] { test->changeSize(wide, 100); });
+    const std::string expected = "Depth Stencil FBO Render-to-texture multiplicationFactor lowered from 2 to 1: " +
+                                 std::to_string(2 * wide) + "x200 exceeds the driver's size limit of " +
+                                 std::to_string(limit) +
+                                 ".\n"
+                                 "Depth Stencil FBO Render-to-texture ratioFactor:\t  1\n"
+                                 "Depth Stencil FBO Render-to-texture multiplicationFactor: 1\n"
+                                 "Framebuffer initialization is complete.\n";
+    EXPECT_NE(std::string::npos, output.find(expected)) << output;
+    EXPECT_EQ(std::string::npos, output.find("glGetError")) << output;
+    EXPECT_EQ(wide, test->depthStencilFBO->width);
+    EXPECT_EQ(100, test->depthStencilFBO->height);
+
+    // Back at the window size, twice the window again, with no lowered-factor line.
+    const std::string back = capture([&] { test->changeSize(gltest::windowWidth, gltest::windowHeight); });
+    EXPECT_EQ(std::string::npos, back.find("lowered")) << back;
+    EXPECT_NE(std::string::npos, back.find("multiplicationFactor: 2\n"));
+    EXPECT_EQ(2 * gltest::windowWidth, test->depthStencilFBO->width);
 }
 
 TEST_F(SuperQuadricsRenderingTest, MemoryReportComesOnTheSecondFrameAfterEachRebuild)
