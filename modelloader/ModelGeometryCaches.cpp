@@ -43,7 +43,7 @@ void deleteBuffers(ModelGeometryCaches::BufferNamesByFaceSize& buffers)
 
 GroupDrawPlan planGroupDraw(int faceSize, const std::vector<float>& positions,
                             const std::vector<float>* normals, const std::vector<float>* colours,
-                            bool tessellationActive, int maxPatchVertices)
+                            bool tessellationActive, int maxPatchVertices, bool geometryStageActive)
 {
     GroupDrawPlan plan;
     plan.faceSize = faceSize;
@@ -72,7 +72,7 @@ GroupDrawPlan planGroupDraw(int faceSize, const std::vector<float>& positions,
         plan.primitive = GL_TRIANGLES;
         break;
     default:
-        plan.primitive = GL_POLYGON;
+        plan.primitive = geometryStageActive ? GL_TRIANGLE_FAN : GL_POLYGON;
         plan.faceByFace = true;
         break;
     }
@@ -106,7 +106,8 @@ GroupDrawPlan ModelGeometryCaches::planFor(int faceSize, const ModelDrawSettings
 {
     return planGroupDraw(
         faceSize, store.verticesByFaceSize.at(faceSize), findArray(store.normalsByFaceSize, faceSize),
-        findArray(store.colorsByFaceSize, faceSize), settings.tessellationActive, settings.maxPatchVertices);
+        findArray(store.colorsByFaceSize, faceSize), settings.tessellationActive, settings.maxPatchVertices,
+        settings.geometryStageActive);
 }
 
 void ModelGeometryCaches::beginRebuild()
@@ -155,7 +156,7 @@ bool ModelGeometryCaches::drawModelImmediate(const ModelDrawSettings& settings, 
         const float* colours = plan.useColours ? store.colorsByFaceSize.at(group.first).data() : nullptr;
 
         preparePrimitive(plan);
-        // A polygon group is one GL_POLYGON per face; every other group is one primitive run.
+        // A polygon group is one GL_POLYGON (or fan) per face; every other group is one primitive run.
         const std::size_t cornersPerRun =
             plan.faceByFace ? static_cast<std::size_t>(plan.faceSize) : plan.corners;
         const std::size_t runs = plan.faceByFace ? plan.faces : 1;

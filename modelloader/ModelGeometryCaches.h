@@ -34,8 +34,8 @@ struct GroupDrawPlan
     std::size_t corners = 0; // vertices to send: position floats / 3
     bool useColours = false; // the colour array covers every corner
     bool useNormals = false; // the normal array covers every corner
-    GLenum primitive = 0;    // GL_POINTS, GL_LINES, GL_TRIANGLES, GL_POLYGON or GL_PATCHES
-    bool faceByFace = false; // GL_POLYGON: one primitive per face of faceSize corners
+    GLenum primitive = 0;    // GL_POINTS, GL_LINES, GL_TRIANGLES, GL_POLYGON, GL_TRIANGLE_FAN or GL_PATCHES
+    bool faceByFace = false; // GL_POLYGON / GL_TRIANGLE_FAN: one primitive per face of faceSize corners
     std::size_t faces = 0;   // whole faces in the group (corners / faceSize)
     bool drawable = false;   // false: the group submits nothing (no corners, or a patch too large)
 };
@@ -43,9 +43,12 @@ struct GroupDrawPlan
 // The plan for one group. normals and colours are the group's arrays, or null when the store has none
 // for this face size. With tessellation active the group is drawn as patches of faceSize corners;
 // a face size above maxPatchVertices cannot be a patch, and such a group is not drawn.
+// With a geometry stage taking triangles (geometryStageActive), faces of more than three corners are
+// drawn as one GL_TRIANGLE_FAN each: a geometry shader accepts no GL_POLYGON, and the driver would
+// draw nothing of them.
 GroupDrawPlan planGroupDraw(int faceSize, const std::vector<float>& positions,
                             const std::vector<float>* normals, const std::vector<float>* colours,
-                            bool tessellationActive, int maxPatchVertices);
+                            bool tessellationActive, int maxPatchVertices, bool geometryStageActive = false);
 
 // Whether a draw with this method must run the rebuild step first. buffersMissing: the buffer maps are
 // empty while the store holds groups (only the VBO method looks at it); compiling: the immediate draw is
@@ -58,6 +61,7 @@ struct ModelDrawSettings
     VBOTestMode method = USE_DISPLAY_LISTS;
     bool tessellationActive = false;
     int maxPatchVertices = 32;
+    bool geometryStageActive = false; // the program in use has a geometry stage (taking triangles)
 };
 
 class ModelGeometryCaches

@@ -79,6 +79,9 @@ void ModelLoaderTests::drawModel()
     settings.method = currentVBOTest;
     settings.tessellationActive = isTessellationActive();
     settings.maxPatchVertices = driverInfo->maxPatchVertices;
+    // The geometry-stage modes switch display lists to a rebuild (F7-F9, F10-F12), so the
+    // compiled primitives follow this flag.
+    settings.geometryStageActive = capabilities.geometryShader && currentGeometryShader != Tessaloom::NO_USE;
     if (caches.drawModel(settings))
     {
         // The figure of the last snapshot: the video memory before this rebuild's cache exists.

@@ -121,15 +121,20 @@ TEST(GroupDrawPlanTest, PrimitiveByFaceSizeAndTessellation)
         GLenum primitive;
         bool faceByFace;
         std::size_t faces;
+        bool geometryStage = false;
     };
     const Case cases[] = {
         {1, false, GL_POINTS, false, 12}, {2, false, GL_LINES, false, 6},  {3, false, GL_TRIANGLES, false, 4},
         {4, false, GL_POLYGON, true, 3},  {6, false, GL_POLYGON, true, 2}, {3, true, GL_PATCHES, false, 4},
         {1, true, GL_PATCHES, false, 12}, {4, true, GL_PATCHES, false, 3},
+        // A geometry stage takes triangles: polygons become fans, the rest stays.
+        {4, false, GL_TRIANGLE_FAN, true, 3, true}, {6, false, GL_TRIANGLE_FAN, true, 2, true},
+        {3, false, GL_TRIANGLES, false, 4, true}, {4, true, GL_PATCHES, false, 3, true},
     };
     for (const Case& c : cases)
     {
-        const GroupDrawPlan plan = planGroupDraw(c.faceSize, corners, nullptr, nullptr, c.tessellation, 32);
+        const GroupDrawPlan plan =
+            planGroupDraw(c.faceSize, corners, nullptr, nullptr, c.tessellation, 32, c.geometryStage);
         EXPECT_EQ(c.primitive, plan.primitive)
             << "face size " << c.faceSize << " tessellation " << c.tessellation;
         EXPECT_EQ(c.faceByFace, plan.faceByFace) << "face size " << c.faceSize;

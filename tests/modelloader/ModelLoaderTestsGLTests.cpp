@@ -572,9 +572,19 @@ int nonBackgroundPixels(const std::vector<unsigned char>& frame)
 }
 } // namespace
 
-TEST_F(ModelLoaderTestsGL, GeometryStageModesWorkFromTheKeys)
+class ModelLoaderGeometryStageGL : public ModelLoaderTestsGL, public ::testing::WithParamInterface<const char*>
 {
-    start("square.ply");
+};
+
+// Two triangles, and one quad (drawn face by face as a polygon, which a geometry stage does not take).
+INSTANTIATE_TEST_SUITE_P(Faces, ModelLoaderGeometryStageGL, ::testing::Values("triangles", "quad"));
+
+TEST_P(ModelLoaderGeometryStageGL, GeometryStageModesWorkFromTheKeys)
+{
+    const std::string faces = GetParam();
+    if (faces == "quad")
+        writePly(directory + "quad.ply", {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {{0, 1, 2, 3}});
+    start(faces == "quad" ? "quad.ply" : "square.ply");
     key('u');
     // Tilted, so the needles along the square's normal are seen from the side.
     test->cameraAngleX = 50.0;
