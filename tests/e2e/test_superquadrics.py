@@ -350,7 +350,7 @@ class HUDEndToEnd(SuperQuadricsSession):
         (1, 729, "Motion Blur: NO USE"),
         (1, 714, "Motion Blur Size: -"),
         (1, 694, "Press F7-to-F12 for Testing GS & Tess LOD Performance"),
-        (1, 679, "CurrentGeometryShader: Not Supported!"),
+        (1, 679, "CurrentGeometryShader: NO USE"),
         (1, 659, "Press '9' & '0' for Tess LOD Model"),
         (1, 644, "CurrentLODModel: NO USE"),
         (1, 629, "TessellationLevel: -"),
