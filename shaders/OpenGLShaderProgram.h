@@ -34,7 +34,9 @@ class OpenGLShaderProgram
     OpenGLShaderProgram(const OpenGLShaderProgram&) = delete;
     OpenGLShaderProgram& operator=(const OpenGLShaderProgram&) = delete;
 
-    GLuint getProgramObject() const { return programObject; }
+    // The program object the last uniform setter made current: a variant
+    // specialised for the values set, or, before any, this program's own object.
+    GLuint getProgramObject() const { return drawnProgramObject != 0 ? drawnProgramObject : programObject; }
     bool hasGeometryShader() const { return loader->hasGeometryShader(); }
     const ShaderSourceHeader& getHeader() const { return *header; }
     const ShaderLibraryLoader& getLoader() const { return *loader; }
@@ -64,6 +66,7 @@ class OpenGLShaderProgram
     std::unique_ptr<ShaderSourceHeader> header;
     std::unique_ptr<ShaderLibraryLoader> loader;
     GLuint programObject = 0;
+    GLuint drawnProgramObject = 0; // 0: programObject itself
     std::map<std::string, GLint, std::less<>> uniformLocations;
 
   private:
