@@ -16,6 +16,8 @@ constexpr int tessellationStages = 23;
 constexpr int tessellationAndGeometryStages = 31;
 // Without a geometry stage the output-vertex count is not checked.
 constexpr int noGeometryOutputVertices = 256;
+// The lights whose kind (directional or positional) a variant fixes.
+constexpr int maxSpecialisedLights = 8;
 } // namespace
 
 OpenGLShaderSurfaceLightingLODModels::OpenGLShaderSurfaceLightingLODModels(const OpenGLDriverInfo* driverInfo,
@@ -90,7 +92,8 @@ void OpenGLShaderSurfaceLightingLODModels::setUniforms(
 
 void OpenGLShaderSurfaceLightingLODModels::drawWithVariant(const UniformValueList& values, int patchVertices)
 {
-    const SurfaceLightingVariant key = surfaceLightingLODVariantOf(values, patchVertices);
+    const SurfaceLightingVariant key =
+        surfaceLightingLODVariantOf(values, directionalLightMask(maxSpecialisedLights), patchVertices);
     auto found = variants.find(key);
     if (found == variants.end())
     {

@@ -13,6 +13,8 @@ constexpr int vertexAndFragmentStages = 17;
 constexpr int vertexGeometryAndFragmentStages = 25;
 // Without a geometry stage the output-vertex count is not checked.
 constexpr int noGeometryOutputVertices = 256;
+// The lights whose kind (directional or positional) a variant fixes.
+constexpr int maxSpecialisedLights = 8;
 } // namespace
 
 OpenGLShaderSurfaceLightingModels::OpenGLShaderSurfaceLightingModels(const OpenGLDriverInfo* driverInfo,
@@ -82,7 +84,8 @@ void OpenGLShaderSurfaceLightingModels::setUniforms(int lightingModel, bool useO
 
 void OpenGLShaderSurfaceLightingModels::drawWithVariant(const UniformValueList& values)
 {
-    const SurfaceLightingVariant key = surfaceLightingVariantOf(values);
+    const SurfaceLightingVariant key =
+        surfaceLightingVariantOf(values, directionalLightMask(maxSpecialisedLights));
     auto found = variants.find(key);
     if (found == variants.end())
     {

@@ -27,7 +27,7 @@ bool flagValue(const UniformValueList& values, const char* name)
 }
 } // namespace
 
-SurfaceLightingVariant surfaceLightingVariantOf(const UniformValueList& values)
+SurfaceLightingVariant surfaceLightingVariantOf(const UniformValueList& values, int directionalLights)
 {
     SurfaceLightingVariant variant;
     variant.fog = flagValue(values, "fog");
@@ -37,6 +37,7 @@ SurfaceLightingVariant surfaceLightingVariantOf(const UniformValueList& values)
     variant.lightingModel = intValue(values, "lightingModel", variant.lightingModel);
     variant.orenNayar = flagValue(values, "useOrenNayarDiffuseModel");
     variant.numberOfLights = std::clamp(intValue(values, "numberOfLights", variant.numberOfLights), 0, 8);
+    variant.directionalLights = directionalLights & ((1 << variant.numberOfLights) - 1);
     variant.texturing = flagValue(values, "texturing");
     if (variant.texturing)
     {
@@ -46,9 +47,10 @@ SurfaceLightingVariant surfaceLightingVariantOf(const UniformValueList& values)
     return variant;
 }
 
-SurfaceLightingVariant surfaceLightingLODVariantOf(const UniformValueList& values, int patchVertices)
+SurfaceLightingVariant surfaceLightingLODVariantOf(const UniformValueList& values, int directionalLights,
+                                                  int patchVertices)
 {
-    SurfaceLightingVariant variant = surfaceLightingVariantOf(values);
+    SurfaceLightingVariant variant = surfaceLightingVariantOf(values, directionalLights);
     variant.lodModel = intValue(values, "LODModel", 0) == 1 ? 1 : 0;
     variant.patchCorners = std::clamp(patchVertices, 1, maxPatchCorners);
     return variant;
@@ -72,6 +74,7 @@ void writeVariantDefines(ShaderSourceHeader& header, const SurfaceLightingVarian
     header.writeFlagDefine("SPECIALISED_FOG", variant.fog);
     header.writeFlagDefine("SPECIALISED_ENFORCE_COLOR", variant.enforceColor);
     header.writeValueDefine("SPECIALISED_NUMBER_OF_LIGHTS", std::to_string(variant.numberOfLights));
+    header.writeValueDefine("SPECIALISED_DIRECTIONAL_LIGHTS", std::to_string(variant.directionalLights));
     if (variant.lodModel >= 0)
         header.writeValueDefine("SPECIALISED_LOD_MODEL", std::to_string(variant.lodModel));
     if (variant.patchCorners > 0)

@@ -25,6 +25,9 @@ struct SurfaceLightingVariant
     bool fog = false;
     bool enforceColor = false;
     int numberOfLights = 2;
+    // Bit i set: light i is directional. Not a uniform: read from the light
+    // positions of the GL state, which decide the code of the light term.
+    int directionalLights = 0;
     // Tessellated program only; -1 in the surface program.
     int lodModel = -1;
     int patchCorners = 0; // control points the tessellation control stage outputs
@@ -32,7 +35,7 @@ struct SurfaceLightingVariant
     auto tie() const
     {
         return std::tie(lightingModel, orenNayar, texturing, texturingMode, sphereMapCoordinates, fog,
-                        enforceColor, numberOfLights, lodModel, patchCorners);
+                        enforceColor, numberOfLights, directionalLights, lodModel, patchCorners);
     }
 };
 
@@ -52,14 +55,15 @@ constexpr int maxPatchCorners = 8;
 
 // The variant for the uniform values a program's setUniforms is about to send
 // (the list of appendSurfaceLightingUniforms, optionally after the tessellation
-// ones). Values the list lacks keep the defaults above. With no lighting at all
+// ones), with the lights whose positions are directional (bit i for light i). Values the list lacks keep the defaults above. With no lighting at all
 // (enforceColor) the lighting settings are left at their defaults: one variant
 // serves every outline pass.
-SurfaceLightingVariant surfaceLightingVariantOf(const UniformValueList& values);
+SurfaceLightingVariant surfaceLightingVariantOf(const UniformValueList& values, int directionalLights);
 
 // The same for the tessellated program, drawing patches of patchVertices
 // vertices (clamped to 1 .. maxPatchCorners).
-SurfaceLightingVariant surfaceLightingLODVariantOf(const UniformValueList& values, int patchVertices);
+SurfaceLightingVariant surfaceLightingLODVariantOf(const UniformValueList& values, int directionalLights,
+                                                  int patchVertices);
 
 // Puts the variant's SPECIALISED_... defines into a program header written for
 // the general program, before its closing "#line 1".

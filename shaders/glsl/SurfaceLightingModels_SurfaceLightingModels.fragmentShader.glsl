@@ -39,6 +39,9 @@ const bool SPHERE_MAP_COORDINATES = SPECIALISED_SPHERE_MAP_COORDINATES != 0;
 const bool FOG = SPECIALISED_FOG != 0;
 const bool ENFORCE_COLOR = SPECIALISED_ENFORCE_COLOR != 0;
 const int NUMBER_OF_LIGHTS = SPECIALISED_NUMBER_OF_LIGHTS;
+// Bit i set: light i is directional (its position's w is 0).
+const int DIRECTIONAL_LIGHTS = SPECIALISED_DIRECTIONAL_LIGHTS;
+#define LIGHT_IS_DIRECTIONAL(i, position) (((DIRECTIONAL_LIGHTS >> (i)) & 1) != 0)
 #else
 uniform int numberOfLights;
 uniform int lightingModel;
@@ -57,6 +60,7 @@ uniform bool fog;
 #define FOG fog
 #define ENFORCE_COLOR enforceColor
 #define NUMBER_OF_LIGHTS numberOfLights
+#define LIGHT_IS_DIRECTIONAL(i, position) ((position).w == 0.0)
 #endif
 uniform sampler2D texture; // texture unit 0
 uniform bool gammaCorrection;
@@ -69,8 +73,8 @@ vec3 applyGammaCorrection(vec3 color);
 
 vec3 safeNormalize(vec3 v, vec3 fallback)
 {
-    float len = length(v);
-    return len > 1.0e-6 ? v / len : fallback;
+    float lengthSquared = dot(v, v);
+    return lengthSquared > 1.0e-12 ? v * inversesqrt(lengthSquared) : fallback;
 }
 
 // Direction from the surface point to light i, and the light's attenuation by
@@ -79,7 +83,7 @@ vec3 lightDirection(int i, vec3 position, out float attenuation)
 {
     vec4 lightPosition = gl_LightSource[i].position;
     attenuation = 1.0;
-    if (lightPosition.w == 0.0)
+    if (LIGHT_IS_DIRECTIONAL(i, lightPosition))
         return safeNormalize(lightPosition.xyz, vec3(0.0, 0.0, 1.0));
 
     vec3 toLight = lightPosition.xyz / lightPosition.w - position;
