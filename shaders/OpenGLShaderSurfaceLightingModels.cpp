@@ -89,8 +89,8 @@ void OpenGLShaderSurfaceLightingModels::drawWithVariant(const UniformValueList& 
     auto found = variants.find(key);
     if (found == variants.end())
     {
-        auto variant =
-            std::make_unique<OpenGLShaderSurfaceLightingModels>(driverInfo, useGeometryShader, applyNormalsGeometry);
+        auto variant = std::make_unique<OpenGLShaderSurfaceLightingModels>(driverInfo, useGeometryShader,
+                                                                           applyNormalsGeometry);
         variant->specialised = true;
         variant->specialisation = key;
         variant->buildShaderProgram();

@@ -42,13 +42,14 @@ SurfaceLightingVariant surfaceLightingVariantOf(const UniformValueList& values, 
     if (variant.texturing)
     {
         variant.texturingMode = intValue(values, "texturingMode", 0);
-        variant.sphereMapCoordinates = flagValue(values, "sphericalMapping") || flagValue(values, "environmentMapping");
+        variant.sphereMapCoordinates =
+            flagValue(values, "sphericalMapping") || flagValue(values, "environmentMapping");
     }
     return variant;
 }
 
 SurfaceLightingVariant surfaceLightingLODVariantOf(const UniformValueList& values, int directionalLights,
-                                                  int patchVertices)
+                                                   int patchVertices)
 {
     SurfaceLightingVariant variant = surfaceLightingVariantOf(values, directionalLights);
     variant.lodModel = intValue(values, "LODModel", 0) == 1 ? 1 : 0;
@@ -60,8 +61,9 @@ void writeVariantDefines(ShaderSourceHeader& header, const SurfaceLightingVarian
 {
     static const std::string lineDirective = "#line 1\n";
     std::string text = header.text();
-    const bool closed = text.size() >= lineDirective.size() &&
-                        text.compare(text.size() - lineDirective.size(), lineDirective.size(), lineDirective) == 0;
+    const bool closed =
+        text.size() >= lineDirective.size() &&
+        text.compare(text.size() - lineDirective.size(), lineDirective.size(), lineDirective) == 0;
     if (closed)
         text.erase(text.size() - lineDirective.size());
     header.clear();

@@ -20,7 +20,7 @@ struct SurfaceLightingVariant
     int lightingModel = 1;
     bool orenNayar = false;
     bool texturing = false;
-    int texturingMode = 0;           // only with texturing, else 0
+    int texturingMode = 0;             // only with texturing, else 0
     bool sphereMapCoordinates = false; // sphericalMapping or environmentMapping; only with texturing
     bool fog = false;
     bool enforceColor = false;
@@ -55,15 +55,15 @@ constexpr int maxPatchCorners = 8;
 
 // The variant for the uniform values a program's setUniforms is about to send
 // (the list of appendSurfaceLightingUniforms, optionally after the tessellation
-// ones), with the lights whose positions are directional (bit i for light i). Values the list lacks keep the defaults above. With no lighting at all
-// (enforceColor) the lighting settings are left at their defaults: one variant
-// serves every outline pass.
+// ones), with the lights whose positions are directional (bit i for light i). Values the list lacks keep the
+// defaults above. With no lighting at all (enforceColor) the lighting settings are left at their defaults:
+// one variant serves every outline pass.
 SurfaceLightingVariant surfaceLightingVariantOf(const UniformValueList& values, int directionalLights);
 
 // The same for the tessellated program, drawing patches of patchVertices
 // vertices (clamped to 1 .. maxPatchCorners).
 SurfaceLightingVariant surfaceLightingLODVariantOf(const UniformValueList& values, int directionalLights,
-                                                  int patchVertices);
+                                                   int patchVertices);
 
 // Puts the variant's SPECIALISED_... defines into a program header written for
 // the general program, before its closing "#line 1".

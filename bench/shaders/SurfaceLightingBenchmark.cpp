@@ -69,8 +69,8 @@ GLuint upload(const std::vector<float>& values)
 // Every triangle corner written out with its smooth normal, as test 3 flattens a model.
 bool loadModel(const std::string& path)
 {
-    const aiScene* scene = aiImportFile(path.c_str(), aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
-                                                          aiProcess_GenSmoothNormals);
+    const aiScene* scene = aiImportFile(
+        path.c_str(), aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_GenSmoothNormals);
     if (scene == nullptr)
     {
         std::printf("Could not import %s: %s\n", path.c_str(), aiGetErrorString());
@@ -90,7 +90,8 @@ bool loadModel(const std::string& path)
             for (unsigned k = 0; k < 3; ++k)
             {
                 const aiVector3D& p = mesh->mVertices[face.mIndices[k]];
-                const aiVector3D n = mesh->HasNormals() ? mesh->mNormals[face.mIndices[k]] : aiVector3D(0, 0, 1);
+                const aiVector3D n =
+                    mesh->HasNormals() ? mesh->mNormals[face.mIndices[k]] : aiVector3D(0, 0, 1);
                 const float xyz[3] = {p.x, p.y, p.z};
                 for (int c = 0; c < 3; ++c)
                 {
@@ -185,10 +186,14 @@ void useGeneralProgram(int lightingModel)
 {
     const GLuint object = program->getBuiltProgramObject();
     glUseProgram(object);
-    const std::pair<const char*, int> values[] = {{"numberOfLights", 2}, {"lightingModel", lightingModel},
-                                                  {"useOrenNayarDiffuseModel", 0}, {"texturing", 0},
-                                                  {"enforceColor", 0}, {"blackOrWhite", 0},
-                                                  {"fog", 0}, {"gammaCorrection", 0}};
+    const std::pair<const char*, int> values[] = {{"numberOfLights", 2},
+                                                  {"lightingModel", lightingModel},
+                                                  {"useOrenNayarDiffuseModel", 0},
+                                                  {"texturing", 0},
+                                                  {"enforceColor", 0},
+                                                  {"blackOrWhite", 0},
+                                                  {"fog", 0},
+                                                  {"gammaCorrection", 0}};
     for (const auto& value : values)
     {
         const GLint location = glGetUniformLocation(object, value.first);
@@ -214,8 +219,8 @@ void drawFrame(Path path, int lightingModel, int shrink, GLuint query)
     if (path == Path::GENERAL_PROGRAM)
         useGeneralProgram(lightingModel);
     else if (path == Path::SPECIALISED_VARIANT)
-        program->setUniforms(lightingModel, false, 1.0f, false, false, false, false, false, false, false, false,
-                             1.0f, 0.0f);
+        program->setUniforms(lightingModel, false, 1.0f, false, false, false, false, false, false, false,
+                             false, 1.0f, 0.0f);
     glBeginQuery(GL_TIME_ELAPSED, query);
     drawModel();
     glEndQuery(GL_TIME_ELAPSED);
@@ -253,11 +258,13 @@ void BM_SurfaceLighting(benchmark::State& state)
     }
     const double cpuSeconds = processCpuSeconds() - cpuStart;
     glDeleteQueries(1, &query);
-    state.counters["cpu_ms"] = cpuSeconds * 1e3 / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["cpu_ms"] =
+        cpuSeconds * 1e3 / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["pixels"] = pixels;
     state.counters["pixels/s"] =
         benchmark::Counter(double(pixels) * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["gpu_ms"] = gpuNanoseconds * 1e-6 / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["gpu_ms"] =
+        gpuNanoseconds * 1e-6 / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
 const char* lightingModelName(int model)

@@ -243,9 +243,9 @@ Mesh regularPolygon(int corners)
 Mesh quadSphere()
 {
     // Per cube face: its normal axis n and the axes u, v across it (u x v = n).
-    const float faces[6][3][3] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-                                  {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-                                  {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
+    const float faces[6][3][3] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                                  {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                                  {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
     auto vertex = [&](int face, int i, int j)
     {
         const float s = 2.0f * i / 3.0f - 1.0f, t = 2.0f * j / 3.0f - 1.0f;
@@ -254,14 +254,15 @@ Mesh quadSphere()
             p[k] = faces[face][0][k] + s * faces[face][1][k] + t * faces[face][2][k];
         const float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
         const float n[3] = {p[0] / len, p[1] / len, p[2] / len};
-        return Vertex{{sphereRadius * n[0], sphereRadius * n[1], sphereRadius * n[2]}, {n[0], n[1], n[2]}, {0, 0}};
+        return Vertex{
+            {sphereRadius * n[0], sphereRadius * n[1], sphereRadius * n[2]}, {n[0], n[1], n[2]}, {0, 0}};
     };
     Mesh mesh;
     for (int face = 0; face < 6; ++face)
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 3; ++i)
-                mesh.insert(mesh.end(),
-                            {vertex(face, i, j), vertex(face, i + 1, j), vertex(face, i + 1, j + 1), vertex(face, i, j + 1)});
+                mesh.insert(mesh.end(), {vertex(face, i, j), vertex(face, i + 1, j),
+                                         vertex(face, i + 1, j + 1), vertex(face, i, j + 1)});
     return mesh;
 }
 
@@ -269,7 +270,8 @@ Mesh quadSphere()
 // holes in a convex silhouette.
 int holePixels(const Picture& picture)
 {
-    auto covered = [&](int x, int y) { return picture.covered[static_cast<std::size_t>(y) * picture.width + x] != 0; };
+    auto covered = [&](int x, int y)
+    { return picture.covered[static_cast<std::size_t>(y) * picture.width + x] != 0; };
     int holes = 0;
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x)
@@ -841,7 +843,8 @@ TEST_F(ShaderPictures, GeometryStageShrinksTrianglesAndAddsNormalNeedles)
     for (int y = 0; y < needled.height; ++y)
         for (int x = 0; x < needled.width; ++x)
             if (needled.covered[static_cast<std::size_t>(y) * needled.width + x])
-                reach = std::max(reach, std::hypot(x + 0.5 - needled.width / 2.0, y + 0.5 - needled.height / 2.0));
+                reach = std::max(reach,
+                                 std::hypot(x + 0.5 - needled.width / 2.0, y + 0.5 - needled.height / 2.0));
     const double needleLength = 0.05 * pictureSize;
     EXPECT_GT(reach, 97.0 + 0.7 * needleLength);
     EXPECT_LT(reach, 97.0 + 1.3 * needleLength);
@@ -1088,7 +1091,8 @@ TEST_F(ShaderPictures, ControlStageOutputsOneControlPointPerPatchCorner)
         program.setUniforms(PN_TRIANGLES, 1.0f, 8.0f, false, false, false, false, PHONG, false, 1.0f, false,
                             false, false, false, false, false, true, false, 1.0f, 0.0f);
     };
-    const std::vector<std::pair<int, GLint>> cases = {{3, 3}, {4, 4}, {1, 1}, {6, 6}, {8, 8}, {12, 8}, {3, 3}};
+    const std::vector<std::pair<int, GLint>> cases = {{3, 3}, {4, 4},  {1, 1}, {6, 6},
+                                                      {8, 8}, {12, 8}, {3, 3}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.first) + " vertices per patch");
