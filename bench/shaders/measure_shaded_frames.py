@@ -66,9 +66,10 @@ def measure(proc, seconds):
 
 
 def covered_pixels(path):
-    from PIL import Image  # python3-pil
-    image = Image.open(path).convert("RGB")
-    return sum(1 for p in image.getdata() if max(p) > 8)
+    """Pixels whose brightest channel is above 8 of 255 (ImageMagick)."""
+    out = subprocess.run(["convert", path, "-separate", "-evaluate-sequence", "max", "-threshold", "3.2%",
+                          "-format", "%[fx:round(mean*w*h)]", "info:"], capture_output=True, text=True)
+    return out.stdout.strip()
 
 
 def main():
