@@ -1,5 +1,7 @@
 #include "modelloader/ModelGeometryCaches.h"
 
+#include "shaders/OpenGLShaderSurfaceLightingLODModels.h"
+
 namespace
 {
 constexpr std::size_t POSITION_FLOATS = ModelGeometryStore::POSITION_COMPONENTS;
@@ -195,7 +197,11 @@ bool ModelGeometryCaches::drawModelImmediate(const ModelDrawSettings& settings, 
 void ModelGeometryCaches::preparePrimitive(const GroupDrawPlan& plan)
 {
     if (plan.primitive == GL_PATCHES)
+    {
         glPatchParameteri(GL_PATCH_VERTICES, plan.faceSize);
+        // The tessellated program outputs as many control points as the patch has.
+        Tessaloom::OpenGLShaderSurfaceLightingLODModels::matchPatchSize(plan.faceSize);
+    }
 }
 
 void ModelGeometryCaches::drawArrays(const GroupDrawPlan& plan)

@@ -37,6 +37,21 @@ GLint OpenGLShaderProgram::cachedUniformLocation(const char* name)
     return location;
 }
 
+int OpenGLShaderProgram::directionalLightMask(int lights)
+{
+    GLint maxLights = 0;
+    glGetIntegerv(GL_MAX_LIGHTS, &maxLights);
+    int mask = 0;
+    for (int i = 0; i < lights && i < maxLights && i < 30; ++i)
+    {
+        GLfloat position[4] = {0, 0, 0, 0};
+        glGetLightfv(static_cast<GLenum>(GL_LIGHT0 + i), GL_POSITION, position);
+        if (position[3] == 0.0f)
+            mask |= 1 << i;
+    }
+    return mask;
+}
+
 void OpenGLShaderProgram::useProgram()
 {
     if (glIsProgram(programObject) == GL_TRUE)

@@ -34,7 +34,12 @@ class OpenGLShaderProgram
     OpenGLShaderProgram(const OpenGLShaderProgram&) = delete;
     OpenGLShaderProgram& operator=(const OpenGLShaderProgram&) = delete;
 
-    GLuint getProgramObject() const { return programObject; }
+    // The program object the last uniform setter made current: a variant
+    // specialised for the values set, or, before any, this program's own object.
+    GLuint getProgramObject() const { return drawnProgramObject != 0 ? drawnProgramObject : programObject; }
+    // The program object buildShaderProgram built (the general program, where
+    // the uniform setter draws with specialised variants).
+    GLuint getBuiltProgramObject() const { return programObject; }
     bool hasGeometryShader() const { return loader->hasGeometryShader(); }
     const ShaderSourceHeader& getHeader() const { return *header; }
     const ShaderLibraryLoader& getLoader() const { return *loader; }
@@ -53,6 +58,10 @@ class OpenGLShaderProgram
         loader->linkShaderProgram(topology, maxOutputVertices);
     }
 
+    // Bit i set where light i of the GL state is directional (its eye-space
+    // position's w is 0), for lights 0 .. lights - 1.
+    static int directionalLightMask(int lights);
+
     // glUseProgram with this program if it is a valid program object.
     void useProgram();
 
@@ -64,6 +73,7 @@ class OpenGLShaderProgram
     std::unique_ptr<ShaderSourceHeader> header;
     std::unique_ptr<ShaderLibraryLoader> loader;
     GLuint programObject = 0;
+    GLuint drawnProgramObject = 0; // 0: programObject itself
     std::map<std::string, GLint, std::less<>> uniformLocations;
 
   private:

@@ -3,6 +3,8 @@
 #include "shaders/SurfaceLightingHeaders.h"
 #include "shaders/SurfaceLightingUniforms.h"
 
+#include <algorithm>
+
 namespace Tessaloom
 {
 namespace
@@ -14,6 +16,8 @@ constexpr int tessellationStages = 23;
 constexpr int tessellationAndGeometryStages = 31;
 // Without a geometry stage the output-vertex count is not checked.
 constexpr int noGeometryOutputVertices = 256;
+// The lights whose kind (directional or positional) a variant fixes.
+constexpr int maxSpecialisedLights = 8;
 } // namespace
 
 OpenGLShaderSurfaceLightingLODModels::OpenGLShaderSurfaceLightingLODModels(const OpenGLDriverInfo* driverInfo,
@@ -24,10 +28,20 @@ OpenGLShaderSurfaceLightingLODModels::OpenGLShaderSurfaceLightingLODModels(const
 {
 }
 
+OpenGLShaderSurfaceLightingLODModels* OpenGLShaderSurfaceLightingLODModels::drawingProgram = nullptr;
+
+OpenGLShaderSurfaceLightingLODModels::~OpenGLShaderSurfaceLightingLODModels()
+{
+    if (drawingProgram == this)
+        drawingProgram = nullptr;
+}
+
 int OpenGLShaderSurfaceLightingLODModels::buildShaderProgram()
 {
     writeSurfaceLightingLODHeader(*header, DriverExtensionFlags::fromGLEW(), useGeometryShader,
                                   applyNormalsGeometry);
+    if (specialised)
+        writeVariantDefines(*header, specialisation);
     if (useGeometryShader)
     {
         // The geometry stage receives the triangles the tessellator produces.
@@ -55,7 +69,6 @@ void OpenGLShaderSurfaceLightingLODModels::setUniforms(
     float sceneScaleFactor, bool shrinkTriangles, bool normals, bool texturing, bool sphericalMapping,
     bool environmentMapping, bool enforceColor, bool blackOrWhite, bool fog, float opacity, float timer)
 {
-    useProgram();
     UniformValueList values;
     appendTessellationLODUniforms(values, lodModel, tessellationAlpha, tessellationLevel,
                                   useAdaptiveTessellation, useTrianglePositionAdaptiveTessellationMetric,
@@ -63,7 +76,58 @@ void OpenGLShaderSurfaceLightingLODModels::setUniforms(
     appendSurfaceLightingUniforms(values, lightingModel, useOrenNayarDiffuseModel, sceneScaleFactor,
                                   shrinkTriangles, normals, texturing, sphericalMapping, environmentMapping,
                                   enforceColor, blackOrWhite, fog, opacity, timer);
-    setUniformValues(values);
+    if (specialised)
+    {
+        useProgram();
+        setUniformValues(values);
+    }
+    else
+    {
+        GLint patchVertices = 3;
+        glGetIntegerv(GL_PATCH_VERTICES, &patchVertices);
+        drawWithVariant(values, patchVertices);
+    }
+    glGetError();
+}
+
+void OpenGLShaderSurfaceLightingLODModels::drawWithVariant(const UniformValueList& values, int patchVertices)
+{
+    const SurfaceLightingVariant key =
+        surfaceLightingLODVariantOf(values, directionalLightMask(maxSpecialisedLights), patchVertices);
+    auto found = variants.find(key);
+    if (found == variants.end())
+    {
+        auto variant = std::make_unique<OpenGLShaderSurfaceLightingLODModels>(driverInfo, useGeometryShader,
+                                                                              applyNormalsGeometry);
+        variant->specialised = true;
+        variant->specialisation = key;
+        variant->buildShaderProgram();
+        found = variants.emplace(key, std::move(variant)).first;
+    }
+    OpenGLShaderSurfaceLightingLODModels& variant = *found->second;
+    GLint linked = GL_FALSE;
+    glGetProgramiv(variant.programObject, GL_LINK_STATUS, &linked);
+    OpenGLShaderSurfaceLightingLODModels& drawn = linked == GL_TRUE ? variant : *this;
+    drawn.useProgram();
+    drawn.setUniformValues(values);
+    drawnProgramObject = drawn.programObject;
+    lastValues = values;
+    lastPatchVertices = std::clamp(patchVertices, 1, maxPatchCorners);
+    drawingProgram = this;
+}
+
+void OpenGLShaderSurfaceLightingLODModels::matchPatchSize(int patchVertices)
+{
+    OpenGLShaderSurfaceLightingLODModels* program = drawingProgram;
+    if (program == nullptr || std::clamp(patchVertices, 1, maxPatchCorners) == program->lastPatchVertices)
+        return;
+    GLint listIndex = 0;
+    glGetIntegerv(GL_LIST_INDEX, &listIndex);
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    if (listIndex != 0 || static_cast<GLuint>(current) != program->drawnProgramObject)
+        return;
+    program->drawWithVariant(program->lastValues, patchVertices);
     glGetError();
 }
 } // namespace Tessaloom

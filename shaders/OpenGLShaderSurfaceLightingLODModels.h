@@ -3,8 +3,17 @@
 // patches are refined into PN triangles or by Phong tessellation, to a uniform or
 // adaptive level, then lit per pixel like OpenGLShaderSurfaceLightingModels.
 // Create it only where the driver reports OpenGL 4.2 and GL_ARB_tessellation_shader.
+//
+// setUniforms draws with a variant specialised for the settings it is given and
+// for the patch size (GL_PATCH_VERTICES when it is called), built on first use
+// and kept. A caller that changes the patch size after setUniforms calls
+// matchPatchSize, which moves to the variant for that size.
 
 #include "shaders/OpenGLShaderProgram.h"
+#include "shaders/SurfaceLightingVariant.h"
+
+#include <map>
+#include <memory>
 
 namespace Tessaloom
 {
@@ -30,8 +39,30 @@ class OpenGLShaderSurfaceLightingLODModels : public OpenGLShaderProgram
     bool getUseGeometryShader() const { return useGeometryShader; }
     bool getApplyNormalsGeometry() const { return applyNormalsGeometry; }
 
+    // The specialised variants built so far.
+    std::size_t variantCount() const { return variants.size(); }
+
+    // After glPatchParameteri(GL_PATCH_VERTICES, patchVertices): if a program of
+    // this class is still current from its last setUniforms, it moves to its
+    // variant for that patch size with the same values. Nothing happens while a
+    // display list is being compiled (the list keeps whatever program is current
+    // when it runs).
+    static void matchPatchSize(int patchVertices);
+
+    ~OpenGLShaderSurfaceLightingLODModels() override;
+
   private:
+    void drawWithVariant(const UniformValueList& values, int patchVertices);
+
     bool useGeometryShader;
     bool applyNormalsGeometry;
+    bool specialised = false; // this instance is a variant of another
+    SurfaceLightingVariant specialisation;
+    std::map<SurfaceLightingVariant, std::unique_ptr<OpenGLShaderSurfaceLightingLODModels>> variants;
+    UniformValueList lastValues;
+    int lastPatchVertices = 0;
+
+    // The program whose setUniforms ran last, for matchPatchSize.
+    static OpenGLShaderSurfaceLightingLODModels* drawingProgram;
 };
 } // namespace Tessaloom

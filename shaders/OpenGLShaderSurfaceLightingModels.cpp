@@ -13,6 +13,8 @@ constexpr int vertexAndFragmentStages = 17;
 constexpr int vertexGeometryAndFragmentStages = 25;
 // Without a geometry stage the output-vertex count is not checked.
 constexpr int noGeometryOutputVertices = 256;
+// The lights whose kind (directional or positional) a variant fixes.
+constexpr int maxSpecialisedLights = 8;
 } // namespace
 
 OpenGLShaderSurfaceLightingModels::OpenGLShaderSurfaceLightingModels(const OpenGLDriverInfo* driverInfo,
@@ -27,6 +29,8 @@ int OpenGLShaderSurfaceLightingModels::buildShaderProgram()
 {
     writeSurfaceLightingHeader(*header, DriverExtensionFlags::fromGLEW(), useGeometryShader,
                                applyNormalsGeometry);
+    if (specialised)
+        writeVariantDefines(*header, specialisation);
 
     if (driverInfo != nullptr && driverInfo->supportsGLSL330)
     {
@@ -64,12 +68,40 @@ void OpenGLShaderSurfaceLightingModels::setUniforms(int lightingModel, bool useO
                                                     bool environmentMapping, bool enforceColor,
                                                     bool blackOrWhite, bool fog, float opacity, float timer)
 {
-    useProgram();
     UniformValueList values;
     appendSurfaceLightingUniforms(values, lightingModel, useOrenNayarDiffuseModel, sceneScaleFactor,
                                   shrinkTriangles, normals, texturing, sphericalMapping, environmentMapping,
                                   enforceColor, blackOrWhite, fog, opacity, timer);
-    setUniformValues(values);
+    if (driverInfo != nullptr && driverInfo->supportsGLSL330 && !specialised)
+        drawWithVariant(values);
+    else
+    {
+        useProgram();
+        setUniformValues(values);
+    }
     glGetError();
+}
+
+void OpenGLShaderSurfaceLightingModels::drawWithVariant(const UniformValueList& values)
+{
+    const SurfaceLightingVariant key =
+        surfaceLightingVariantOf(values, directionalLightMask(maxSpecialisedLights));
+    auto found = variants.find(key);
+    if (found == variants.end())
+    {
+        auto variant = std::make_unique<OpenGLShaderSurfaceLightingModels>(driverInfo, useGeometryShader,
+                                                                           applyNormalsGeometry);
+        variant->specialised = true;
+        variant->specialisation = key;
+        variant->buildShaderProgram();
+        found = variants.emplace(key, std::move(variant)).first;
+    }
+    OpenGLShaderSurfaceLightingModels& variant = *found->second;
+    GLint linked = GL_FALSE;
+    glGetProgramiv(variant.programObject, GL_LINK_STATUS, &linked);
+    OpenGLShaderSurfaceLightingModels& drawn = linked == GL_TRUE ? variant : *this;
+    drawn.useProgram();
+    drawn.setUniformValues(values);
+    drawnProgramObject = drawn.programObject;
 }
 } // namespace Tessaloom

@@ -3,8 +3,17 @@
 // of five lighting models, with texturing, sphere and environment mapping, fog
 // and an optional geometry stage that shrinks triangles or adds normal geometry.
 // Below OpenGL 3.3 it is a simple Phong program from other library entries.
+//
+// From OpenGL 3.3 on, setUniforms draws with a variant of the program
+// specialised for the settings it is given (SurfaceLightingVariant), built on
+// first use and kept; the program built by buildShaderProgram serves where a
+// variant fails to link.
 
 #include "shaders/OpenGLShaderProgram.h"
+#include "shaders/SurfaceLightingVariant.h"
+
+#include <map>
+#include <memory>
 
 namespace Tessaloom
 {
@@ -28,8 +37,18 @@ class OpenGLShaderSurfaceLightingModels : public OpenGLShaderProgram
     bool getUseGeometryShader() const { return useGeometryShader; }
     bool getApplyNormalsGeometry() const { return applyNormalsGeometry; }
 
+    // The specialised variants built so far.
+    std::size_t variantCount() const { return variants.size(); }
+
   private:
+    // Makes the variant for these values current (building it the first time)
+    // and sends them to it.
+    void drawWithVariant(const UniformValueList& values);
+
     bool useGeometryShader;
     bool applyNormalsGeometry;
+    bool specialised = false; // this instance is a variant of another
+    SurfaceLightingVariant specialisation;
+    std::map<SurfaceLightingVariant, std::unique_ptr<OpenGLShaderSurfaceLightingModels>> variants;
 };
 } // namespace Tessaloom

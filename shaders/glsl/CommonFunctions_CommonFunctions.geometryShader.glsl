@@ -5,23 +5,20 @@
 // program's geometry main function reads its own inputs and hands each triangle
 // to emitSurfaceTriangle(); the outputs to the fragment stage are declared here.
 //
-// Everything works in eye space. The needle length is given in model units; the
-// host magnifies small scenes by "sceneScaleFactor" to fill the view, and the
-// needles are divided by it so that they do not grow with the magnification.
-// "timer" lets the shrunk triangles and the needles breathe slowly.
+// Everything works in eye space. A needle is a fixed share of the view's height
+// at the depth of its base, so it reads the same on a small model and a large
+// one, near or far. Shrunk triangles and needles hold still: the same geometry
+// on every pass of every frame.
 
 uniform bool shrinkTriangles;
 uniform bool normals;
-uniform float sceneScaleFactor;
-uniform float timer;
 uniform bool blackOrWhite;
 
-// Triangles keep this share of their size when shrunk, give or take the breathing.
+// Triangles keep this share of their size when shrunk.
 const float SHRINK_FACTOR = 0.8;
-const float SHRINK_BREATHING = 0.06;
-// Length of a normal needle in model units, and its width at the base relative
-// to its length.
-const float NORMAL_LENGTH = 0.2;
+// Length of a normal needle as a share of the view's height, and its width at
+// the base relative to its length.
+const float NORMAL_VIEW_SHARE = 0.05;
 const float NORMAL_WIDTH = 0.16;
 
 GS_VARYING out vec3 GS_FS_NORMAL;
@@ -70,10 +67,19 @@ void emitNormalNeedle(vec3 position, vec3 normal, float len, vec2 texCoord)
     endGeometryStrip();
 }
 
+// The needle length at an eye-space point: the share of the view's height there
+// (2 w / P[1][1] eye units for a perspective or an orthographic projection).
+float normalNeedleLength(vec3 position)
+{
+    float w = (gl_ProjectionMatrix * vec4(position, 1.0)).w;
+    float viewHeight = 2.0 * abs(w) / max(abs(gl_ProjectionMatrix[1][1]), 1.0e-6);
+    return NORMAL_VIEW_SHARE * viewHeight;
+}
+
 void emitSurfaceTriangle(vec3 positions[3], vec3 vertexNormals[3], vec4 colors[3], vec2 texCoords[3])
 {
     vec3 centre = (positions[0] + positions[1] + positions[2]) / 3.0;
-    float scale = shrinkTriangles ? SHRINK_FACTOR + SHRINK_BREATHING * sin(2.0 * timer) : 1.0;
+    float scale = shrinkTriangles ? SHRINK_FACTOR : 1.0;
 
     vec3 corners[3];
     for (int i = 0; i < 3; ++i)
@@ -86,11 +92,8 @@ void emitSurfaceTriangle(vec3 positions[3], vec3 vertexNormals[3], vec4 colors[3
 #if APPLY_NORMALS_GEOMETRY_CONDITION
     if (normals)
     {
-        // Model units to eye units: the model-view matrix's (uniform) scale.
-        float modelToEye = length(gl_ModelViewMatrix[0].xyz);
-        float len = NORMAL_LENGTH * modelToEye / max(sceneScaleFactor, 1.0e-6) * (1.0 + 0.15 * sin(3.0 * timer));
         for (int i = 0; i < 3; ++i)
-            emitNormalNeedle(corners[i], vertexNormals[i], len, texCoords[i]);
+            emitNormalNeedle(corners[i], vertexNormals[i], normalNeedleLength(corners[i]), texCoords[i]);
     }
 #endif
 }

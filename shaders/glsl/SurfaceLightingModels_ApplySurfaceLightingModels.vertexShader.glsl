@@ -26,6 +26,10 @@ void main()
     VS_NORMAL = eyeSpaceNormal();
     VS_EYE_VECTOR = -position.xyz / position.w;
     VS_COLOR = gl_Color;
+#if defined(SPECIALISED_TEXTURING) && !SPECIALISED_TEXTURING
+    VS_TEX_COORD = vec2(0.0); // not read: no interpolation work for it
+#else
     VS_TEX_COORD = textureCoordinate0();
+#endif
     gl_Position = clipSpacePosition();
 }

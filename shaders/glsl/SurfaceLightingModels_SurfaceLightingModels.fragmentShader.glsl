@@ -26,23 +26,43 @@ const int DECAL = 1;
 // Facet slope deviation of the Oren-Nayar surface, in radians (about 29 degrees).
 const float OREN_NAYAR_ROUGHNESS = 0.5;
 
-// The ink edge that the toon and Gooch models draw along silhouettes: about
-// this many pixels wide, and never where the surface is seen at less than about
-// 77 degrees from its normal.
-const float SILHOUETTE_WIDTH_PIXELS = 1.5;
-const float SILHOUETTE_COSINE = 0.22;
-
+// The settings that shape the code. A specialised program has them compiled in
+// as constants (SPECIALISED_... defines in its header), so that the compiler
+// drops every branch they switch off and unrolls the light loop with constant
+// light indices; the general program reads them from uniforms.
+#ifdef SPECIALISED_LIGHTING_MODEL
+const int LIGHTING_MODEL = SPECIALISED_LIGHTING_MODEL;
+const bool OREN_NAYAR = SPECIALISED_OREN_NAYAR != 0;
+const bool TEXTURING = SPECIALISED_TEXTURING != 0;
+const int TEXTURING_MODE = SPECIALISED_TEXTURING_MODE;
+const bool SPHERE_MAP_COORDINATES = SPECIALISED_SPHERE_MAP_COORDINATES != 0;
+const bool FOG = SPECIALISED_FOG != 0;
+const bool ENFORCE_COLOR = SPECIALISED_ENFORCE_COLOR != 0;
+const int NUMBER_OF_LIGHTS = SPECIALISED_NUMBER_OF_LIGHTS;
+// Bit i set: light i is directional (its position's w is 0).
+const int DIRECTIONAL_LIGHTS = SPECIALISED_DIRECTIONAL_LIGHTS;
+#define LIGHT_IS_DIRECTIONAL(i, position) (((DIRECTIONAL_LIGHTS >> (i)) & 1) != 0)
+#else
 uniform int numberOfLights;
 uniform int lightingModel;
 uniform bool useOrenNayarDiffuseModel;
 uniform bool texturing;
-uniform sampler2D texture; // texture unit 0
 uniform bool sphericalMapping;
 uniform int texturingMode;
 uniform bool environmentMapping;
 uniform bool enforceColor;
-uniform bool blackOrWhite;
 uniform bool fog;
+#define LIGHTING_MODEL lightingModel
+#define OREN_NAYAR useOrenNayarDiffuseModel
+#define TEXTURING texturing
+#define TEXTURING_MODE texturingMode
+#define SPHERE_MAP_COORDINATES (sphericalMapping || environmentMapping)
+#define FOG fog
+#define ENFORCE_COLOR enforceColor
+#define NUMBER_OF_LIGHTS numberOfLights
+#define LIGHT_IS_DIRECTIONAL(i, position) ((position).w == 0.0)
+#endif
+uniform sampler2D texture; // texture unit 0
 uniform bool gammaCorrection;
 uniform float opacity;
 
@@ -50,12 +70,11 @@ float orenNayarDiffuse(vec3 normal, vec3 lightDirection, vec3 viewDirection, flo
 vec2 sphereMapCoordinates(vec3 normal, vec3 eyeVector);
 vec3 applyFog(vec3 color, float distance);
 vec3 applyGammaCorrection(vec3 color);
-vec3 inkColor(bool whiteBackground);
 
 vec3 safeNormalize(vec3 v, vec3 fallback)
 {
-    float len = length(v);
-    return len > 1.0e-6 ? v / len : fallback;
+    float lengthSquared = dot(v, v);
+    return lengthSquared > 1.0e-12 ? v * inversesqrt(lengthSquared) : fallback;
 }
 
 // Direction from the surface point to light i, and the light's attenuation by
@@ -64,7 +83,7 @@ vec3 lightDirection(int i, vec3 position, out float attenuation)
 {
     vec4 lightPosition = gl_LightSource[i].position;
     attenuation = 1.0;
-    if (lightPosition.w == 0.0)
+    if (LIGHT_IS_DIRECTIONAL(i, lightPosition))
         return safeNormalize(lightPosition.xyz, vec3(0.0, 0.0, 1.0));
 
     vec3 toLight = lightPosition.xyz / lightPosition.w - position;
@@ -111,8 +130,8 @@ float gaussianSpecular(vec3 normal, vec3 lightDirection, vec3 viewDirection, flo
     return exp(-x * x);
 }
 
-// Toon: the diffuse intensity falls into four flat bands; the steps between them
-// are anti-aliased over one pixel.
+// Toon: the diffuse intensity of all lights together falls into four flat
+// bands; the steps between them are anti-aliased over one pixel.
 float toonBands(float intensity)
 {
     float w = max(fwidth(intensity), 1.0e-3);
@@ -128,33 +147,18 @@ float toonSpecular(vec3 normal, vec3 lightDirection, vec3 viewDirection, float s
     return smoothstep(0.5 - w, 0.5 + w, highlight);
 }
 
-// Gooch: cool (blue) where the surface turns away from the key light, warm
+// Gooch: cool (blue) where the surface turns away from the light, warm
 // (yellow) where it faces it, both tinted by the surface colour (the constants
-// of Gooch et al., 1998).
-vec3 goochColor(vec3 baseColor, float cosineToKeyLight)
+// of Gooch et al., 1998). warmth runs from 0 (cool) to 1 (warm).
+vec3 goochColor(vec3 baseColor, float warmth)
 {
     vec3 cool = vec3(0.0, 0.0, 0.4) + 0.2 * baseColor;
     vec3 warm = vec3(0.4, 0.4, 0.0) + 0.6 * baseColor;
-    return mix(cool, warm, 0.5 * (1.0 + cosineToKeyLight));
+    return mix(cool, warm, warmth);
 }
 
-// Coverage of the ink edge that the toon and Gooch models draw along
-// silhouettes. Near a silhouette the surface turns away from the eye quickly
-// from pixel to pixel: the edge covers the pixels where the facing cosine is
-// within a few pixels' change of zero, which gives a line of even width. A flat
-// surface seen at a grazing angle changes little from pixel to pixel and stays
-// free of ink. The cosine's sign is left out: a surface whose normals point away
-// from the eye on its visible side (normals that disagree with the winding) is no
-// silhouette either.
-float silhouetteEdge(vec3 normal, vec3 viewDirection)
-{
-    float facing = abs(dot(normal, viewDirection));
-    float perPixel = max(fwidth(facing), 1.0e-4);
-    float edge = min(SILHOUETTE_WIDTH_PIXELS * perPixel, SILHOUETTE_COSINE);
-    return 1.0 - smoothstep(edge, edge + perPixel, facing);
-}
-
-// The lit colour of a surface fragment by the selected lighting model.
+// The lit colour of a surface fragment by the selected lighting model. Edges
+// are left to the host's outline pass: no model draws ink of its own.
 vec4 litSurfaceColor(vec3 interpolatedNormal, vec3 eyeVector, vec4 color, vec2 texCoord)
 {
     vec3 viewDirection = safeNormalize(eyeVector, vec3(0.0, 0.0, 1.0));
@@ -171,19 +175,25 @@ vec4 litSurfaceColor(vec3 interpolatedNormal, vec3 eyeVector, vec4 color, vec2 t
 
     vec4 baseColor = color;
     vec4 texel = vec4(1.0);
-    if (texturing)
+    if (TEXTURING)
     {
-        vec2 coordinates = (sphericalMapping || environmentMapping) ? sphereMapCoordinates(normal, eyeVector) : texCoord;
+        vec2 coordinates = SPHERE_MAP_COORDINATES ? sphereMapCoordinates(normal, eyeVector) : texCoord;
         texel = texture2D(texture, coordinates);
         // Decal: the texture is laid over the surface colour by its alpha and lit
         // with it.
-        if (texturingMode == DECAL)
+        if (TEXTURING_MODE == DECAL)
             baseColor.rgb = mix(baseColor.rgb, texel.rgb, texel.a);
     }
 
-    vec3 ambientAndDiffuse = emission.rgb + gl_LightModel.ambient.rgb * baseColor.rgb;
+    // Light gathered over all lights: ambient, diffuse (before the surface
+    // colour) and specular. The Gooch ramp follows the light that faces the
+    // point most, weighed by its strength against the strongest light's.
+    vec3 ambientLight = gl_LightModel.ambient.rgb;
+    vec3 diffuseLight = vec3(0.0);
     vec3 specular = vec3(0.0);
-    int lights = min(numberOfLights, gl_MaxLights);
+    float facingWarmth = 0.0;
+    float strongestLight = 0.0;
+    int lights = min(NUMBER_OF_LIGHTS, gl_MaxLights);
     for (int i = 0; i < lights; ++i)
     {
         float attenuation;
@@ -191,49 +201,50 @@ vec4 litSurfaceColor(vec3 interpolatedNormal, vec3 eyeVector, vec4 color, vec2 t
         float cosine = dot(normal, toLight);
         // No highlight from a light behind the surface; fades in over a few degrees.
         float lightFacing = clamp(cosine * 8.0, 0.0, 1.0);
-        float diffuse = useOrenNayarDiffuseModel ? orenNayarDiffuse(normal, toLight, viewDirection, OREN_NAYAR_ROUGHNESS)
-                                                 : max(cosine, 0.0);
+        float diffuse = OREN_NAYAR ? orenNayarDiffuse(normal, toLight, viewDirection, OREN_NAYAR_ROUGHNESS)
+                                   : max(cosine, 0.0);
         float highlight;
-        if (lightingModel == BLINN_PHONG)
+        if (LIGHTING_MODEL == BLINN_PHONG || LIGHTING_MODEL == GOOCH)
             highlight = blinnPhongSpecular(normal, toLight, viewDirection, shininess);
-        else if (lightingModel == GAUSSIAN)
+        else if (LIGHTING_MODEL == GAUSSIAN)
             highlight = gaussianSpecular(normal, toLight, viewDirection, shininess);
-        else if (lightingModel == TOON)
-        {
-            diffuse = toonBands(diffuse);
+        else if (LIGHTING_MODEL == TOON)
             highlight = toonSpecular(normal, toLight, viewDirection, shininess);
-        }
-        else if (lightingModel == GOOCH)
-            highlight = blinnPhongSpecular(normal, toLight, viewDirection, shininess);
         else
             highlight = phongSpecular(normal, toLight, viewDirection, shininess);
 
-        ambientAndDiffuse += attenuation * (gl_LightSource[i].ambient.rgb * baseColor.rgb +
-                                            gl_LightSource[i].diffuse.rgb * baseColor.rgb * diffuse);
+        ambientLight += attenuation * gl_LightSource[i].ambient.rgb;
+        diffuseLight += attenuation * gl_LightSource[i].diffuse.rgb * diffuse;
         specular += attenuation * lightFacing * highlight * gl_LightSource[i].specular.rgb * specularColor.rgb;
+        if (LIGHTING_MODEL == GOOCH)
+        {
+            float strength = attenuation * dot(gl_LightSource[i].diffuse.rgb, vec3(1.0 / 3.0));
+            strongestLight = max(strongestLight, strength);
+            facingWarmth = max(facingWarmth, strength * 0.5 * (1.0 + cosine));
+        }
     }
 
-    if (lightingModel == GOOCH)
+    if (LIGHTING_MODEL == TOON)
     {
-        // The first light is the key light of the warm-to-cool ramp, as in
-        // Gooch's one-light formulation; every light still adds its highlight.
-        vec3 keyLight = viewDirection;
-        if (lights > 0)
-        {
-            float unused;
-            keyLight = lightDirection(0, position, unused);
-        }
-        ambientAndDiffuse = emission.rgb + goochColor(baseColor.rgb, dot(normal, keyLight));
+        // The bands step over the diffuse light of all lights together, so the
+        // dark band stays dark however many lights there are.
+        float intensity = max(max(diffuseLight.r, diffuseLight.g), diffuseLight.b);
+        vec3 tint = intensity > 1.0e-4 ? diffuseLight / intensity : vec3(1.0);
+        diffuseLight = tint * toonBands(intensity);
+    }
+
+    vec3 ambientAndDiffuse = emission.rgb + (ambientLight + diffuseLight) * baseColor.rgb;
+    if (LIGHTING_MODEL == GOOCH)
+    {
+        float warmth = strongestLight > 1.0e-6 ? facingWarmth / strongestLight
+                                               : 0.5 * (1.0 + dot(normal, viewDirection));
+        ambientAndDiffuse = emission.rgb + goochColor(baseColor.rgb, clamp(warmth, 0.0, 1.0));
     }
 
     vec4 result = vec4(ambientAndDiffuse, baseColor.a);
-    if (texturing && texturingMode != DECAL)
+    if (TEXTURING && TEXTURING_MODE != DECAL)
         result *= texel; // modulate
     result.rgb += specular;
-
-    if (lightingModel == TOON || lightingModel == GOOCH)
-        result.rgb = mix(result.rgb, inkColor(blackOrWhite), silhouetteEdge(normal, viewDirection));
-
     return clamp(result, 0.0, 1.0);
 }
 
@@ -243,8 +254,8 @@ vec4 litSurfaceColor(vec3 interpolatedNormal, vec3 eyeVector, vec4 color, vec2 t
 // every fragment.
 vec4 shadeSurfaceFragment(vec3 normal, vec3 eyeVector, vec4 color, vec2 texCoord, bool unlitGeometry)
 {
-    vec4 result = (enforceColor || unlitGeometry) ? color : litSurfaceColor(normal, eyeVector, color, texCoord);
-    if (fog)
+    vec4 result = (ENFORCE_COLOR || unlitGeometry) ? color : litSurfaceColor(normal, eyeVector, color, texCoord);
+    if (FOG)
         result.rgb = applyFog(result.rgb, length(eyeVector));
     if (gammaCorrection)
         result.rgb = applyGammaCorrection(result.rgb);

@@ -237,6 +237,61 @@ Mesh regularPolygon(int corners)
     return mesh;
 }
 
+// A sphere of 6 x 3 x 3 = 54 quads: each face of a cube split into 3 x 3 and
+// pushed out onto the sphere, with the sphere's normals, counter-clockwise
+// seen from outside.
+Mesh quadSphere()
+{
+    // Per cube face: its normal axis n and the axes u, v across it (u x v = n).
+    const float faces[6][3][3] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                                  {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                                  {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
+    auto vertex = [&](int face, int i, int j)
+    {
+        const float s = 2.0f * i / 3.0f - 1.0f, t = 2.0f * j / 3.0f - 1.0f;
+        float p[3];
+        for (int k = 0; k < 3; ++k)
+            p[k] = faces[face][0][k] + s * faces[face][1][k] + t * faces[face][2][k];
+        const float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        const float n[3] = {p[0] / len, p[1] / len, p[2] / len};
+        return Vertex{
+            {sphereRadius * n[0], sphereRadius * n[1], sphereRadius * n[2]}, {n[0], n[1], n[2]}, {0, 0}};
+    };
+    Mesh mesh;
+    for (int face = 0; face < 6; ++face)
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                mesh.insert(mesh.end(), {vertex(face, i, j), vertex(face, i + 1, j),
+                                         vertex(face, i + 1, j + 1), vertex(face, i, j + 1)});
+    return mesh;
+}
+
+// Uncovered pixels with covered ones to their left, right, above and below:
+// holes in a convex silhouette.
+int holePixels(const Picture& picture)
+{
+    auto covered = [&](int x, int y)
+    { return picture.covered[static_cast<std::size_t>(y) * picture.width + x] != 0; };
+    int holes = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+        {
+            if (covered(x, y))
+                continue;
+            bool left = false, right = false, below = false, above = false;
+            for (int k = 0; k < x && !left; ++k)
+                left = covered(k, y);
+            for (int k = x + 1; k < picture.width && !right; ++k)
+                right = covered(k, y);
+            for (int k = 0; k < y && !below; ++k)
+                below = covered(x, k);
+            for (int k = y + 1; k < picture.height && !above; ++k)
+                above = covered(x, k);
+            holes += left && right && below && above ? 1 : 0;
+        }
+    return holes;
+}
+
 // Immediate mode, normal, texture coordinate and position per vertex, the way
 // the tests submit their geometry.
 void drawMesh(const Mesh& mesh, GLenum primitive)
@@ -274,6 +329,7 @@ struct Look
     float fogDensity = 0.015f;
     float distance = cameraDistance; // of the object's centre from the eye
     bool cullBackFaces = false;
+    bool lightsTogether = false; // both lights where the first one is
 };
 
 struct Refinement
@@ -316,7 +372,7 @@ void setUpScene(const Look& look)
         glLightf(light, GL_QUADRATIC_ATTENUATION, 0.25f);
     }
     glLightfv(GL_LIGHT0, GL_POSITION, light0);
-    glLightfv(GL_LIGHT1, GL_POSITION, light1);
+    glLightfv(GL_LIGHT1, GL_POSITION, look.lightsTogether ? light0 : light1);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, globalAmbient);
     glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
@@ -447,6 +503,7 @@ class ShaderPictures : public ::testing::Test
             look.texturing, look.sphericalMapping, look.environmentMapping, look.enforceColor,
             look.whiteBackground, look.fog, look.opacity, look.timer);
         glPatchParameteri(GL_PATCH_VERTICES, cornersPerPatch);
+        OpenGLShaderSurfaceLightingLODModels::matchPatchSize(cornersPerPatch);
         GLuint query = 0;
         glGenQueries(1, &query);
         glBeginQuery(GL_PRIMITIVES_GENERATED, query);
@@ -519,20 +576,33 @@ TEST_F(ShaderPictures, EachLightingModelDrawsItsOwnPicture)
     EXPECT_GT(shareOfTopColours(pictures[TOON]), 0.85);
     EXPECT_LT(shareOfTopColours(pictures[PHONG]), 0.3);
 
-    // Toon and Gooch outline the silhouette in ink; the other models draw none.
-    const int ring = int(2.0 * pi * 97.0); // one pixel around the disc
-    EXPECT_GT(inkPixels(pictures[TOON]), ring);
-    EXPECT_GT(inkPixels(pictures[GOOCH]), ring);
-    for (int model : {PHONG, BLINN_PHONG, GAUSSIAN})
-        EXPECT_EQ(0, inkPixels(pictures[model])) << names.at(model);
+    // Edges are the host's outline pass alone: no model draws ink of its own.
+    for (const auto& model : names)
+        EXPECT_EQ(0, inkPixels(pictures[model.first])) << model.second;
 
-    // Gooch: the red surface turns cool blue where it faces away from the key
-    // light (the first light, at the upper right behind the sphere) and warm
-    // towards it; the Phong sphere stays red and pink.
+    // Toon bands the diffuse light of both lights together. With both lights
+    // behind the sphere at the upper right, the side turned away from them is
+    // the global ambient (0.4) and the lowest band (0.15) of the red surface
+    // colour (0.75), not 0.15 more for each light.
+    Look toonLook;
+    toonLook.lightingModel = TOON;
+    toonLook.lightsTogether = true;
+    const Picture toon = drawSurface(smoothSphere(), toonLook, "model_toon_lights_together");
+    int darkestToonRed = 255;
+    for (std::size_t i = 0; i < toon.covered.size(); ++i)
+        if (toon.covered[i])
+            darkestToonRed = std::min<int>(darkestToonRed, toon.rgb[3 * i]);
+    EXPECT_NEAR(255.0 * 0.75 * (0.4 + 0.15), darkestToonRed, 4.0);
+    EXPECT_GT(shareOfTopColours(toon), 0.85);
+
+    // Gooch: the warm-to-cool ramp follows every light. The first light is at
+    // the upper right behind the sphere, the second at the lower left in front:
+    // both regions face a light and come out warm (the main highlight, the
+    // second light's, sits in warm, not in cool blue), the band between them
+    // less so. The Phong sphere stays red and pink.
     auto cool = [](const unsigned char* p) { return p[2] > p[0]; };
-    EXPECT_GT(share(pictures[GOOCH], cool), 0.4);
     EXPECT_EQ(0.0, share(pictures[PHONG], cool));
-    auto warmth = [](const Picture& picture, bool upperRight)
+    auto warmth = [](const Picture& picture, int quadrant)
     {
         double sum = 0.0;
         int count = 0;
@@ -540,9 +610,12 @@ TEST_F(ShaderPictures, EachLightingModelDrawsItsOwnPicture)
             for (int x = 0; x < picture.width; ++x)
             {
                 const std::size_t i = static_cast<std::size_t>(y) * picture.width + x;
-                const bool inQuadrant = upperRight
-                                            ? (x > picture.width * 5 / 8 && y > picture.height * 5 / 8)
-                                            : (x < picture.width * 3 / 8 && y < picture.height * 3 / 8);
+                const bool right = x > picture.width * 5 / 8, left = x < picture.width * 3 / 8;
+                const bool upper = y > picture.height * 5 / 8, lower = y < picture.height * 3 / 8;
+                const bool inQuadrant = quadrant == 0   ? (right && upper)
+                                        : quadrant == 1 ? (left && lower)
+                                        : quadrant == 2 ? (left && upper)
+                                                        : (right && lower);
                 if (!inQuadrant || !picture.covered[i])
                     continue;
                 sum += int(picture.rgb[3 * i]) - int(picture.rgb[3 * i + 2]);
@@ -550,8 +623,12 @@ TEST_F(ShaderPictures, EachLightingModelDrawsItsOwnPicture)
             }
         return sum / std::max(count, 1);
     };
-    EXPECT_GT(warmth(pictures[GOOCH], true), 30.0);
-    EXPECT_LT(warmth(pictures[GOOCH], false), -30.0);
+    const double upperRight = warmth(pictures[GOOCH], 0);
+    const double lowerLeft = warmth(pictures[GOOCH], 1);
+    EXPECT_GT(upperRight, 30.0);
+    EXPECT_GT(lowerLeft, 30.0);
+    EXPECT_LT(std::max(warmth(pictures[GOOCH], 2), warmth(pictures[GOOCH], 3)) + 20.0,
+              std::max(upperRight, lowerLeft));
 }
 
 // The settings every lighting program honours, the GLSL 1.20 fallback included,
@@ -630,7 +707,7 @@ TEST_F(ShaderPictures, SettingsChangeThePictureAsNamed)
              for (int c = 0; c < 3; ++c)
                  EXPECT_NEAR(0.5 * centre[c] + 127.5, picture.centre()[c], 2.0) << "channel " << c;
          }},
-        {"black_background_ink", true,
+        {"black_background_toon", true,
          [](Look& look)
          {
              look.lightingModel = TOON;
@@ -638,13 +715,15 @@ TEST_F(ShaderPictures, SettingsChangeThePictureAsNamed)
          },
          [&](const Picture& picture)
          {
-             // On a black background the toon outline is drawn in white.
+             // The background's colour changes no lit pixel: no ink in black on
+             // white nor in white on black, only the highlights are white.
              Look toonLook;
              toonLook.lightingModel = TOON;
              const Picture toon = drawSurface(smoothSphere(), toonLook, "toon_white_background");
-             EXPECT_GT(inkPixels(toon), 500);
+             EXPECT_EQ(0, inkPixels(toon));
              EXPECT_EQ(0, inkPixels(picture));
-             EXPECT_GT(whitePixels(picture), whitePixels(toon) + 500);
+             EXPECT_EQ(whitePixels(toon), whitePixels(picture));
+             EXPECT_EQ(0.0, changedShare(toon, picture, 0));
          }},
     };
 
@@ -734,33 +813,41 @@ TEST_F(ShaderPictures, GeometryStageShrinksTrianglesAndAddsNormalNeedles)
     EXPECT_LT(changedShare(plain, passThru, 16), 0.01);
     EXPECT_LT(changedShare(plain, needlesOff, 16), 0.01);
 
-    // Shrunk triangles open gaps; "timer" lets them breathe (sin(2 timer) = 1 at
-    // pi / 4: larger triangles than at 0).
+    // Shrunk triangles open gaps, and hold still: "timer", which grows with
+    // every drawn pass, changes nothing.
     Look shrink;
     shrink.shrinkTriangles = true;
-    const int shrunk = coverage(drawSurface(sphere, shrink, "geometry_shrink", PASS_THRU));
+    const Picture shrunk = drawSurface(sphere, shrink, "geometry_shrink", PASS_THRU);
     shrink.timer = pi / 4.0f;
-    const int breathedOut = coverage(drawSurface(sphere, shrink, "geometry_shrink_breathing", PASS_THRU));
-    EXPECT_LT(shrunk, 0.92 * full);
-    EXPECT_GT(shrunk, 0.5 * full);
-    EXPECT_GT(breathedOut, shrunk + 200);
-    EXPECT_LT(breathedOut, full);
+    const Picture shrunkLater = drawSurface(sphere, shrink, "geometry_shrink_later", PASS_THRU);
+    EXPECT_LT(coverage(shrunk), 0.92 * full);
+    EXPECT_GT(coverage(shrunk), 0.5 * full);
+    EXPECT_EQ(0.0, changedShare(shrunk, shrunkLater, 0));
 
-    // Normal needles in ink, some sticking out beyond the silhouette. Their
-    // length is divided by the scene's scale factor: a scene shrunk to a quarter
-    // gets needles four times as long.
+    // Normal needles in ink, a twentieth of the view's height long (about 13
+    // pixels here), sticking out beyond the silhouette. They hold still too, and
+    // the scene's scale factor does not change them.
     Look needles;
     needles.normals = true;
     const Picture needled = drawSurface(sphere, needles, "geometry_normals", CREATE_NORMAL_GEOMETRY);
-    Look longNeedles = needles;
-    longNeedles.sceneScaleFactor = 0.25f;
-    const Picture longNeedled =
-        drawSurface(sphere, longNeedles, "geometry_normals_long", CREATE_NORMAL_GEOMETRY);
+    Look otherNeedles = needles;
+    otherNeedles.sceneScaleFactor = 0.25f;
+    otherNeedles.timer = 7.0f;
+    const Picture otherNeedled =
+        drawSurface(sphere, otherNeedles, "geometry_normals_later", CREATE_NORMAL_GEOMETRY);
     EXPECT_EQ(0, inkPixels(plain));
     EXPECT_GT(inkPixels(needled), 40);
     EXPECT_GE(coverage(needled), full);
-    EXPECT_GT(inkPixels(longNeedled), 3 * inkPixels(needled));
-    EXPECT_GT(coverage(longNeedled), full + 500);
+    EXPECT_EQ(0.0, changedShare(needled, otherNeedled, 0));
+    double reach = 0.0; // farthest covered pixel from the picture's centre
+    for (int y = 0; y < needled.height; ++y)
+        for (int x = 0; x < needled.width; ++x)
+            if (needled.covered[static_cast<std::size_t>(y) * needled.width + x])
+                reach = std::max(reach,
+                                 std::hypot(x + 0.5 - needled.width / 2.0, y + 0.5 - needled.height / 2.0));
+    const double needleLength = 0.05 * pictureSize;
+    EXPECT_GT(reach, 97.0 + 0.7 * needleLength);
+    EXPECT_LT(reach, 97.0 + 1.3 * needleLength);
 
     if (!tessellationSupported())
         return;
@@ -949,5 +1036,88 @@ TEST_F(ShaderPictures, PNTrianglesAndPhongTessellationRoundACoarseMeshDifferentl
     const Picture smooth = drawSurface(smoothSphere(), Look(), "smooth_sphere");
     const Picture rounded = drawTessellated(uvSphere(8, 6), 3, Refinement(), Look(), "coarse_sphere_pn");
     EXPECT_LT(changedShare(smooth, rounded, 24), 0.06);
+}
+// Quads next to quads under adaptive tessellation: every shared edge gets the
+// same level from both of its patches, so the curved surface closes. Back faces
+// are culled, so a crack shows the background through the sphere.
+TEST_F(ShaderPictures, AdaptiveQuadPatchesLeaveNoCracks)
+{
+    if (!tessellationSupported())
+        GTEST_SKIP() << "tessellation needs OpenGL 4.2 and GL_ARB_tessellation_shader";
+
+    const Mesh sphere = quadSphere();
+    ASSERT_EQ(54u * 4u, sphere.size());
+    Look look;
+    look.cullBackFaces = true;
+    for (AdaptiveTesselationMode mode :
+         {ADAPTIVE_TESSELLATION_CONTOUR_METRIC, ADAPTIVE_TESSELLATION_TRIANGLE_POSITION_METRIC,
+          ADAPTIVE_TESSELLATION_LIGHT_METRIC, ADAPTIVE_TESSELLATION_ALL_METRICS})
+        for (int lodModel : {PN_TRIANGLES, PHONG_TESSELLATION})
+        {
+            SCOPED_TRACE("adaptive mode " + std::to_string(int(mode)) + ", surface model " +
+                         std::to_string(lodModel));
+            Refinement refinement;
+            refinement.adaptive = mode;
+            refinement.lodModel = lodModel;
+            const Picture picture =
+                drawTessellated(sphere, 4, refinement, look,
+                                "quad_sphere_" + std::to_string(int(mode)) + "_" + std::to_string(lodModel));
+            EXPECT_GT(coverage(picture), 0.9 * sphereDisc);
+            EXPECT_EQ(0, holePixels(picture));
+        }
+}
+
+// The control stage outputs as many control points as the patch has (up to
+// the eight corners it takes from a polygon), whichever way the caller sets the
+// patch size: before setUniforms, as test 2 does, or after it, followed by
+// matchPatchSize, as the model geometry caches do.
+TEST_F(ShaderPictures, ControlStageOutputsOneControlPointPerPatchCorner)
+{
+    if (!tessellationSupported())
+        GTEST_SKIP() << "tessellation needs OpenGL 4.2 and GL_ARB_tessellation_shader";
+
+    OpenGLShaderSurfaceLightingLODModels& program = lodProgram(NO_USE);
+    auto outputVertices = [&]()
+    {
+        GLint count = -1;
+        glGetProgramiv(program.getProgramObject(), GL_TESS_CONTROL_OUTPUT_VERTICES, &count);
+        GLint current = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+        EXPECT_EQ(GLint(program.getProgramObject()), current);
+        return count;
+    };
+    auto setUniforms = [&]()
+    {
+        program.setUniforms(PN_TRIANGLES, 1.0f, 8.0f, false, false, false, false, PHONG, false, 1.0f, false,
+                            false, false, false, false, false, true, false, 1.0f, 0.0f);
+    };
+    const std::vector<std::pair<int, GLint>> cases = {{3, 3}, {4, 4},  {1, 1}, {6, 6},
+                                                      {8, 8}, {12, 8}, {3, 3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.first) + " vertices per patch");
+        glPatchParameteri(GL_PATCH_VERTICES, c.first);
+        setUniforms();
+        EXPECT_EQ(c.second, outputVertices()) << "patch size set before setUniforms";
+    }
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.first) + " vertices per patch, matched after setUniforms");
+        setUniforms();
+        glPatchParameteri(GL_PATCH_VERTICES, c.first);
+        OpenGLShaderSurfaceLightingLODModels::matchPatchSize(c.first);
+        EXPECT_EQ(c.second, outputVertices());
+    }
+    glUseProgram(0);
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+
+    // Not current any more: matching changes nothing.
+    const GLuint before = program.getProgramObject();
+    OpenGLShaderSurfaceLightingLODModels::matchPatchSize(4);
+    EXPECT_EQ(before, program.getProgramObject());
+    GLint current = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(0, current);
+    glPatchParameteri(GL_PATCH_VERTICES, 3);
 }
 } // namespace

@@ -104,7 +104,25 @@ std::unique_ptr<OpenGLShaderSurfaceLightingModels> builtSurfaceProgram()
 }
 } // namespace
 
-TEST(SurfaceLightingUniformsGL, ValuesArriveInTheProgramAndItStaysCurrent)
+// The uniforms a linked program has, by name.
+std::set<std::string> activeUniforms(GLuint program)
+{
+    std::set<std::string> names;
+    GLint count = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i)
+    {
+        char name[256] = {};
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program, static_cast<GLuint>(i), sizeof(name), nullptr, &size, &type, name);
+        if (std::string(name).rfind("gl_", 0) != 0)
+            names.insert(name);
+    }
+    return names;
+}
+
+TEST(SurfaceLightingUniformsGL, ValuesArriveInTheDrawnProgramAndItStaysCurrent)
 {
     const OpenGLDriverInfo& driver = testDriver();
     for (const bool geometry : {false, true})
@@ -112,90 +130,135 @@ TEST(SurfaceLightingUniformsGL, ValuesArriveInTheProgramAndItStaysCurrent)
         SCOPED_TRACE(geometry ? "with geometry stage" : "without geometry stage");
         OpenGLShaderSurfaceLightingModels program(&driver, geometry, geometry);
         program.buildShaderProgram();
-        const GLuint object = program.getProgramObject();
         CoutCapture out;
         program.setUniforms(GOOCH, true, 2.5f, true, true, true, true, false, true, true, true, 0.75f, 12.5f);
         EXPECT_EQ("", out.text());
+        const GLuint object = program.getProgramObject();
         EXPECT_EQ(static_cast<GLint>(object), currentProgram());
         EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
 
-        std::set<std::string> unused = expectUniforms(object, {{"numberOfLights", false, 2},
-                                                               {"lightingModel", false, GOOCH},
-                                                               {"useOrenNayarDiffuseModel", false, 1},
-                                                               {"sceneScaleFactor", true, 2.5f},
-                                                               {"shrinkTriangles", false, 1},
-                                                               {"normals", false, 1},
-                                                               {"texturing", false, 1},
-                                                               {"texture", false, 0},
-                                                               {"sphericalMapping", false, 1},
-                                                               {"texturingMode", false, 1},
-                                                               {"environmentMapping", false, 0},
-                                                               {"enforceColor", false, 1},
-                                                               {"blackOrWhite", false, 1},
-                                                               {"fog", false, 1},
-                                                               {"gammaCorrection", false, 0},
-                                                               {"opacity", true, 0.75f},
-                                                               {"timer", true, 12.5f}});
+        expectUniforms(object, {{"numberOfLights", false, 2},
+                                {"lightingModel", false, GOOCH},
+                                {"useOrenNayarDiffuseModel", false, 1},
+                                {"shrinkTriangles", false, 1},
+                                {"normals", false, 1},
+                                {"texturing", false, 1},
+                                {"texture", false, 0},
+                                {"sphericalMapping", false, 1},
+                                {"texturingMode", false, 1},
+                                {"environmentMapping", false, 0},
+                                {"enforceColor", false, 1},
+                                {"blackOrWhite", false, 1},
+                                {"fog", false, 1},
+                                {"gammaCorrection", false, 0},
+                                {"opacity", true, 0.75f}});
         if (driver.supportsGLSL330)
         {
-            // The geometry effects (shrinking, normal needles, their size and
-            // their breathing over time) have nothing to act on without a
-            // geometry stage; everything else shapes the picture.
-            if (!geometry)
-                for (const char* geometryOnly : {"shrinkTriangles", "normals", "sceneScaleFactor", "timer"})
-                    unused.erase(geometryOnly);
-            EXPECT_TRUE(unused.empty())
-                << "uniforms the program ignores: " << ::testing::PrintToString(unused);
+            // A variant specialised for these settings: the settings that shape
+            // the code are constants in it, what remains are the values that
+            // only scale a result (and, with a geometry stage, its effects).
+            EXPECT_NE(program.getBuiltProgramObject(), object);
+            EXPECT_EQ(1u, program.variantCount());
+            std::set<std::string> expected = {"gammaCorrection", "opacity"};
+            if (geometry)
+                expected.insert({"shrinkTriangles", "normals", "blackOrWhite"});
+            EXPECT_EQ(expected, activeUniforms(object));
         }
         glUseProgram(0);
     }
 }
 
+// A variant is built the first time its settings are drawn and kept; settings
+// that change only uniform values reuse it. Below OpenGL 3.3 the one simple
+// program serves everything.
+TEST(SurfaceLightingUniformsGL, VariantsAreBuiltOnFirstUseAndKept)
+{
+    auto program = builtSurfaceProgram();
+    auto draw = [&](int lightingModel, bool texturing, bool fog, float opacity)
+    {
+        program->setUniforms(lightingModel, false, 1.0f, false, false, texturing, false, false, false, false,
+                             fog, opacity, 0.0f);
+        EXPECT_EQ(static_cast<GLint>(program->getProgramObject()), currentProgram());
+        return program->getProgramObject();
+    };
+    const GLuint phong = draw(PHONG, false, false, 1.0f);
+    EXPECT_EQ(phong, draw(PHONG, false, false, 0.5f)) << "opacity is a value, not a variant";
+    const GLuint toon = draw(TOON, false, false, 1.0f);
+    const GLuint foggy = draw(PHONG, false, true, 1.0f);
+    const GLuint textured = draw(PHONG, true, false, 1.0f);
+    EXPECT_EQ(phong, draw(PHONG, false, false, 1.0f));
+    if (testDriver().supportsGLSL330)
+    {
+        EXPECT_EQ(4u, std::set<GLuint>({phong, toon, foggy, textured}).size());
+        EXPECT_EQ(4u, program->variantCount());
+        GLint opacity = glGetUniformLocation(phong, "opacity");
+        GLfloat value = 0.0f;
+        glGetUniformfv(phong, opacity, &value);
+        EXPECT_FLOAT_EQ(1.0f, value);
+    }
+    else
+    {
+        EXPECT_EQ(0u, program->variantCount());
+        EXPECT_EQ(program->getBuiltProgramObject(), phong);
+        EXPECT_EQ(phong, toon);
+    }
+    glUseProgram(0);
+}
+
 TEST(SurfaceLightingUniformsGL, WithoutTexturingTheTexturingBlockKeepsItsValues)
 {
     auto program = builtSurfaceProgram();
-    const GLuint object = program->getProgramObject();
     program->setUniforms(PHONG, false, 1.0f, false, false, true, true, true, false, false, false, 1.0f, 1.0f);
-    expectUniforms(object, {{"texturing", false, 1},
-                            {"sphericalMapping", false, 1},
-                            {"texturingMode", false, 0},
-                            {"environmentMapping", false, 1}});
+    const GLuint textured = program->getProgramObject();
+    expectUniforms(textured, {{"texturing", false, 1},
+                              {"sphericalMapping", false, 1},
+                              {"texturingMode", false, 0},
+                              {"environmentMapping", false, 1}});
 
     program->setUniforms(BLINN_PHONG, false, 1.0f, false, false, false, false, false, false, false, false,
                          1.0f, 2.0f);
-    expectUniforms(object, {{"texturing", false, 0},
-                            {"lightingModel", false, BLINN_PHONG},
-                            {"sphericalMapping", false, 1},
-                            {"texturingMode", false, 0},
-                            {"environmentMapping", false, 1},
-                            {"timer", true, 2.0f}});
+    expectUniforms(program->getProgramObject(),
+                   {{"texturing", false, 0}, {"lightingModel", false, BLINN_PHONG}});
+    // Nothing of the block was sent: the program drawn with texturing still
+    // holds what it was given.
+    expectUniforms(textured, {{"sphericalMapping", false, 1},
+                              {"texturingMode", false, 0},
+                              {"environmentMapping", false, 1},
+                              {"texture", false, 0}});
 
     program->setUniforms(PHONG, false, 1.0f, false, false, true, true, false, false, false, false, 1.0f,
                          3.0f);
     expectUniforms(
-        object,
+        program->getProgramObject(),
         {{"sphericalMapping", false, 1}, {"texturingMode", false, 1}, {"environmentMapping", false, 0}});
     glUseProgram(0);
 }
 
-TEST(SurfaceLightingUniformsGL, EachLocationIsAskedForOnce)
+// Each drawn program asks for each location once: a frame with settings seen
+// before asks for none.
+TEST(SurfaceLightingUniformsGL, EachLocationIsAskedForOncePerDrawnProgram)
 {
     auto program = builtSurfaceProgram();
     UniformLocationSpy spy;
-    program->setUniforms(PHONG, false, 1.0f, false, false, false, false, false, false, false, false, 1.0f,
-                         0.0f);
+    auto frame = [&](int lightingModel, bool texturing, bool sphericalMapping)
+    {
+        program->setUniforms(lightingModel, false, 1.0f, false, false, texturing, sphericalMapping, true,
+                             false, false, false, 1.0f, 0.0f);
+    };
+    frame(PHONG, false, false);
     EXPECT_EQ(13, UniformLocationSpy::total());
     EXPECT_EQ(13u, UniformLocationSpy::queries.size());
-    for (int frame = 0; frame < 3; ++frame)
-        program->setUniforms(TOON, true, 2.0f, true, true, false, false, false, true, true, true, 0.5f, 1.0f);
+    for (int repeat = 0; repeat < 3; ++repeat)
+        frame(PHONG, false, false);
     EXPECT_EQ(13, UniformLocationSpy::total());
 
-    // Texturing adds the four names of its block, once.
-    program->setUniforms(PHONG, false, 1.0f, false, false, true, true, true, false, false, false, 1.0f, 0.0f);
-    program->setUniforms(PHONG, false, 1.0f, false, false, true, false, true, false, false, false, 1.0f,
-                         0.0f);
-    EXPECT_EQ(17, UniformLocationSpy::total());
-    EXPECT_EQ(1, UniformLocationSpy::queries["texturingMode"]);
+    // Texturing adds the four names of its block.
+    frame(PHONG, true, true);
+    const int afterTexturing = UniformLocationSpy::total();
+    EXPECT_EQ(testDriver().supportsGLSL330 ? 13 + 17 : 17, afterTexturing);
+    frame(PHONG, true, true);
+    frame(PHONG, false, false);
+    EXPECT_EQ(afterTexturing, UniformLocationSpy::total());
 
     // A name the program lacks is remembered as missing.
     EXPECT_EQ(-1, program->getUniformLocation("noSuchUniform"));
@@ -210,7 +273,7 @@ TEST(SurfaceLightingLODUniformsGL, TessellationValuesArriveAndLocationsAreAskedO
         GTEST_SKIP() << "no tessellation programs at this level";
     OpenGLShaderSurfaceLightingLODModels program(&testDriver(), false, false);
     program.buildShaderProgram();
-    const GLuint object = program.getProgramObject();
+    glPatchParameteri(GL_PATCH_VERTICES, 3);
 
     CoutCapture out;
     {
@@ -220,45 +283,42 @@ TEST(SurfaceLightingLODUniformsGL, TessellationValuesArriveAndLocationsAreAskedO
         EXPECT_EQ(20, UniformLocationSpy::total());
     }
     EXPECT_EQ("", out.text());
+    const GLuint object = program.getProgramObject();
     EXPECT_EQ(static_cast<GLint>(object), currentProgram());
+    EXPECT_NE(program.getBuiltProgramObject(), object);
 
     const std::set<std::string> missing =
-        expectUniforms(object, {{"LODModel", false, PHONG_TESSELLATION},
-                                {"tessellationAlpha", true, 0.65f},
+        expectUniforms(object, {{"tessellationAlpha", true, 0.65f},
                                 {"tessellationLevel", true, 17.0f},
                                 {"useAdaptiveTessellation", false, 1},
                                 {"useTrianglePositionAdaptiveTessellationMetric", false, 1},
                                 {"useLightAdaptiveTessellationMetric", false, 0},
                                 {"useContourAdaptiveTessellationMetric", false, 1},
                                 {"numberOfLights", false, 2},
-                                {"lightingModel", false, GAUSSIAN},
-                                {"useOrenNayarDiffuseModel", false, 1},
-                                {"sceneScaleFactor", true, 3.0f},
-                                {"enforceColor", false, 0},
                                 {"blackOrWhite", false, 1},
-                                {"fog", false, 0},
-                                {"opacity", true, 0.5f},
-                                {"timer", true, 9.0f}});
-    for (const char* name :
-         {"LODModel", "tessellationAlpha", "tessellationLevel", "useAdaptiveTessellation",
-          "useTrianglePositionAdaptiveTessellationMetric", "useLightAdaptiveTessellationMetric",
-          "useContourAdaptiveTessellationMetric", "lightingModel"})
+                                {"opacity", true, 0.5f}});
+    // The control stage's levels and the evaluation stage's shape factor stay
+    // values; the surface model and the lighting model are compiled in.
+    for (const char* name : {"tessellationAlpha", "tessellationLevel", "useAdaptiveTessellation",
+                             "useTrianglePositionAdaptiveTessellationMetric",
+                             "useLightAdaptiveTessellationMetric", "useContourAdaptiveTessellationMetric"})
         EXPECT_EQ(0u, missing.count(name)) << name << " is not used by the tessellation program";
+    for (const char* name : {"LODModel", "lightingModel", "useOrenNayarDiffuseModel", "fog"})
+        EXPECT_EQ(-1, glGetUniformLocation(object, name)) << name;
 
     {
-        // Only the texturing block is new: four more names, asked once.
+        // A new variant (other surface model, lighting model, texturing): each
+        // of its 24 names asked once, then no more.
         UniformLocationSpy spy;
         program.setUniforms(PN_TRIANGLES, 1.0f, 32.0f, false, false, false, false, PHONG, false, 1.0f, false,
                             false, true, false, false, false, false, false, 1.0f, 10.0f);
         program.setUniforms(PN_TRIANGLES, 1.0f, 32.0f, false, false, false, false, PHONG, false, 1.0f, false,
                             false, true, false, false, false, false, false, 1.0f, 11.0f);
-        EXPECT_EQ(4, UniformLocationSpy::total());
+        EXPECT_EQ(24, UniformLocationSpy::total());
     }
-    expectUniforms(object, {{"LODModel", false, PN_TRIANGLES},
-                            {"tessellationLevel", true, 32.0f},
-                            {"useAdaptiveTessellation", false, 0},
-                            {"texturing", false, 1},
-                            {"texturingMode", false, 1},
-                            {"timer", true, 11.0f}});
+    expectUniforms(
+        program.getProgramObject(),
+        {{"tessellationLevel", true, 32.0f}, {"useAdaptiveTessellation", false, 0}, {"texture", false, 0}});
+    EXPECT_EQ(2u, program.variantCount());
     glUseProgram(0);
 }

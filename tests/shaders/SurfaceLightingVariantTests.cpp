@@ -1,0 +1,143 @@
+// Which program variant a set of uniform values asks for, and the defines that
+// specialise it: plain data, no GL.
+
+#include "shaders/ShaderProgramEnumerations.h"
+#include "shaders/SurfaceLightingUniforms.h"
+#include "shaders/SurfaceLightingVariant.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Tessaloom;
+
+namespace
+{
+UniformValueList surfaceValues(int lightingModel, bool orenNayar, bool texturing, bool sphericalMapping,
+                               bool environmentMapping, bool enforceColor, bool fog)
+{
+    UniformValueList values;
+    appendSurfaceLightingUniforms(values, lightingModel, orenNayar, 2.0f, false, false, texturing,
+                                  sphericalMapping, environmentMapping, enforceColor, true, fog, 0.5f, 3.0f);
+    return values;
+}
+} // namespace
+
+TEST(SurfaceLightingVariant, CodeShapingSettingsMakeTheVariantValuesDoNot)
+{
+    const SurfaceLightingVariant phong =
+        surfaceLightingVariantOf(surfaceValues(PHONG, false, false, false, false, false, false), 3);
+    EXPECT_EQ(PHONG, phong.lightingModel);
+    EXPECT_EQ(2, phong.numberOfLights);
+    EXPECT_EQ(3, phong.directionalLights);
+    EXPECT_EQ(-1, phong.lodModel);
+    EXPECT_EQ(0, phong.patchCorners);
+
+    // Opacity, timer, scale factor and background only change values.
+    UniformValueList other;
+    appendSurfaceLightingUniforms(other, PHONG, false, 7.0f, true, true, false, false, false, false, false,
+                                  false, 1.0f, 99.0f);
+    EXPECT_EQ(phong, surfaceLightingVariantOf(other, 3));
+
+    struct Case
+    {
+        const char* name;
+        SurfaceLightingVariant variant;
+        bool differs;
+    };
+    const Case cases[] = {
+        {"toon", surfaceLightingVariantOf(surfaceValues(TOON, false, false, false, false, false, false), 3),
+         true},
+        {"oren-nayar",
+         surfaceLightingVariantOf(surfaceValues(PHONG, true, false, false, false, false, false), 3), true},
+        {"fog", surfaceLightingVariantOf(surfaceValues(PHONG, false, false, false, false, false, true), 3),
+         true},
+        {"positional light 1",
+         surfaceLightingVariantOf(surfaceValues(PHONG, false, false, false, false, false, false), 1), true},
+        {"lights beyond numberOfLights",
+         surfaceLightingVariantOf(surfaceValues(PHONG, false, false, false, false, false, false), 3 | 8),
+         false},
+        // Without texturing its mode and mapping flags are not part of the variant.
+        {"mapping flags without texturing",
+         surfaceLightingVariantOf(surfaceValues(PHONG, false, false, true, true, false, false), 3), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.differs, !(c.variant == phong)) << c.name;
+}
+
+TEST(SurfaceLightingVariant, TexturingModeAndSphereMapCoordinates)
+{
+    const SurfaceLightingVariant decal =
+        surfaceLightingVariantOf(surfaceValues(PHONG, false, true, false, false, false, false), 3);
+    EXPECT_TRUE(decal.texturing);
+    EXPECT_EQ(1, decal.texturingMode);
+    EXPECT_FALSE(decal.sphereMapCoordinates);
+    const SurfaceLightingVariant sphere =
+        surfaceLightingVariantOf(surfaceValues(PHONG, false, true, true, false, false, false), 3);
+    EXPECT_EQ(1, sphere.texturingMode);
+    EXPECT_TRUE(sphere.sphereMapCoordinates);
+    const SurfaceLightingVariant modulate =
+        surfaceLightingVariantOf(surfaceValues(PHONG, false, true, true, true, false, false), 3);
+    EXPECT_EQ(0, modulate.texturingMode);
+    EXPECT_TRUE(modulate.sphereMapCoordinates);
+}
+
+TEST(SurfaceLightingVariant, ForcedColourServesEveryLightingModelWithOneVariant)
+{
+    const SurfaceLightingVariant a =
+        surfaceLightingVariantOf(surfaceValues(TOON, true, true, true, false, true, false), 1);
+    const SurfaceLightingVariant b =
+        surfaceLightingVariantOf(surfaceValues(GOOCH, false, false, false, false, true, false), 3);
+    EXPECT_EQ(a, b);
+    EXPECT_TRUE(a.enforceColor);
+    // Fog still applies to forced colour.
+    EXPECT_FALSE(a ==
+                 surfaceLightingVariantOf(surfaceValues(TOON, false, false, false, false, true, true), 3));
+}
+
+TEST(SurfaceLightingVariant, TessellatedVariantsBySurfaceModelAndPatchSize)
+{
+    UniformValueList values;
+    appendTessellationLODUniforms(values, PHONG_TESSELLATION, 0.5f, 16.0f, true, true, false, false);
+    appendSurfaceLightingUniforms(values, PHONG, false, 1.0f, false, false, false, false, false, false, false,
+                                  false, 1.0f, 0.0f);
+    const struct
+    {
+        int patchVertices;
+        int corners;
+    } cases[] = {{3, 3}, {4, 4}, {8, 8}, {12, 8}, {1, 1}, {0, 1}};
+    for (const auto& c : cases)
+    {
+        const SurfaceLightingVariant variant = surfaceLightingLODVariantOf(values, 3, c.patchVertices);
+        EXPECT_EQ(PHONG_TESSELLATION, variant.lodModel);
+        EXPECT_EQ(c.corners, variant.patchCorners) << c.patchVertices;
+    }
+}
+
+TEST(SurfaceLightingVariant, DefinesGoBeforeTheClosingLineDirective)
+{
+    ShaderSourceHeader header(nullptr);
+    header.append("#version 430 compatibility\n#define VS_VARYING out\n");
+    header.writeLineDirective();
+    SurfaceLightingVariant variant;
+    variant.lightingModel = GOOCH;
+    variant.fog = true;
+    variant.directionalLights = 2;
+    variant.lodModel = 1;
+    variant.patchCorners = 4;
+    writeVariantDefines(header, variant);
+    EXPECT_EQ("#version 430 compatibility\n#define VS_VARYING out\n"
+              "#define SPECIALISED_LIGHTING_MODEL 5\n"
+              "#define SPECIALISED_OREN_NAYAR 0\n"
+              "#define SPECIALISED_TEXTURING 0\n"
+              "#define SPECIALISED_TEXTURING_MODE 0\n"
+              "#define SPECIALISED_SPHERE_MAP_COORDINATES 0\n"
+              "#define SPECIALISED_FOG 1\n"
+              "#define SPECIALISED_ENFORCE_COLOR 0\n"
+              "#define SPECIALISED_NUMBER_OF_LIGHTS 2\n"
+              "#define SPECIALISED_DIRECTIONAL_LIGHTS 2\n"
+              "#define SPECIALISED_LOD_MODEL 1\n"
+              "#define SPECIALISED_PATCH_CORNERS 4\n"
+              "#line 1\n",
+              header.text());
+}
