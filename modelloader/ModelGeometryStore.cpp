@@ -7,19 +7,15 @@
 #include <assimp/postprocess.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <iostream>
+
+static_assert(ModelGeometryStore::IMPORT_FLAGS == (aiProcess_ValidateDataStructure | aiProcess_FindInvalidData),
+              "import flags");
 
 namespace
 {
-
-// aiProcess_JoinIdenticalVertices | aiProcess_GenSmoothNormals | aiProcess_SplitLargeMeshes |
-// aiProcess_ValidateDataStructure | aiProcess_ImproveCacheLocality | aiProcess_FindInvalidData |
-// aiProcess_OptimizeMeshes = 0x220CC2. No triangulation: faces keep their corner count.
-constexpr unsigned int IMPORT_FLAGS = aiProcess_JoinIdenticalVertices | aiProcess_GenSmoothNormals |
-                                      aiProcess_SplitLargeMeshes | aiProcess_ValidateDataStructure |
-                                      aiProcess_ImproveCacheLocality | aiProcess_FindInvalidData |
-                                      aiProcess_OptimizeMeshes;
-static_assert(IMPORT_FLAGS == 0x220CC2, "import flags changed");
 
 constexpr float EMPTY_BOX_MIN = 1e10f;
 constexpr float EMPTY_BOX_MAX = -1e10f;
@@ -32,13 +28,120 @@ struct GroupGrowth
     std::size_t cornersWithColors = 0;
 };
 
+// Whether the flattening stores normals for the mesh: its own, or smooth ones made here for a mesh with
+// triangles or polygons (a mesh of only points and lines has no surface to take them from).
+bool meshGetsNormals(const aiMesh* mesh)
+{
+    return mesh->mNormals != nullptr ||
+           (mesh->mPrimitiveTypes & (aiPrimitiveType_TRIANGLE | aiPrimitiveType_POLYGON)) != 0;
+}
+
+bool isIdentity(const aiMatrix4x4& m)
+{
+    return m.a1 == 1.0f && m.a2 == 0.0f && m.a3 == 0.0f && m.a4 == 0.0f && m.b1 == 0.0f && m.b2 == 1.0f &&
+           m.b3 == 0.0f && m.b4 == 0.0f && m.c1 == 0.0f && m.c2 == 0.0f && m.c3 == 1.0f && m.c4 == 0.0f &&
+           m.d1 == 0.0f && m.d2 == 0.0f && m.d3 == 0.0f && m.d4 == 1.0f;
+}
+
+// Index of the first vertex at exactly the same position, for every vertex of the mesh: the vertices that
+// one point of the surface is split into (by an importer that keeps one vertex per face corner, or per
+// corner with its own texture coordinate) share one normal. -0 and +0 count as the same coordinate.
+std::vector<unsigned int> weldedVertexIndices(const aiMesh* mesh)
+{
+    const unsigned int count = mesh->mNumVertices;
+    std::vector<unsigned int> welded(count);
+    std::size_t slots = 16;
+    while (slots < 2 * std::size_t(count))
+    {
+        slots *= 2;
+    }
+    constexpr unsigned int EMPTY = ~0u;
+    std::vector<unsigned int> table(slots, EMPTY);
+    const auto bitsOf = [](const aiVector3D& p, std::uint32_t bits[3])
+    {
+        const float values[3] = {p.x + 0.0f, p.y + 0.0f, p.z + 0.0f};
+        std::memcpy(bits, values, sizeof(values));
+    };
+    for (unsigned int v = 0; v < count; ++v)
+    {
+        std::uint32_t bits[3];
+        bitsOf(mesh->mVertices[v], bits);
+        std::uint64_t hash = (std::uint64_t(bits[0]) * 0x9E3779B97F4A7C15ull) ^
+                             (std::uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4Full) ^
+                             (std::uint64_t(bits[2]) * 0x165667B19E3779F9ull);
+        hash ^= hash >> 29;
+        std::size_t slot = std::size_t(hash) & (slots - 1);
+        for (;;)
+        {
+            const unsigned int held = table[slot];
+            if (held == EMPTY)
+            {
+                table[slot] = v;
+                welded[v] = v;
+                break;
+            }
+            std::uint32_t heldBits[3];
+            bitsOf(mesh->mVertices[held], heldBits);
+            if (heldBits[0] == bits[0] && heldBits[1] == bits[1] && heldBits[2] == bits[2])
+            {
+                welded[v] = held;
+                break;
+            }
+            slot = (slot + 1) & (slots - 1);
+        }
+    }
+    return welded;
+}
+
+// Smooth vertex normals of a mesh without its own: at every point of the surface, the sum of the normals
+// of the faces (triangles and polygons) around it weighted by their area, made unit length. A face's
+// normal comes from Newell's formula, which gives twice its area as length and suits polygons that are
+// not quite planar. Corners of points and lines get the normal of the surface at their position, or a
+// zero vector where there is none.
+std::vector<aiVector3D> smoothVertexNormals(const aiMesh* mesh)
+{
+    const std::vector<unsigned int> welded = weldedVertexIndices(mesh);
+    std::vector<aiVector3D> sums(mesh->mNumVertices, aiVector3D(0.0f, 0.0f, 0.0f));
+    const aiVector3D* positions = mesh->mVertices;
+    for (unsigned int f = 0; f < mesh->mNumFaces; ++f)
+    {
+        const aiFace& face = mesh->mFaces[f];
+        const unsigned int n = face.mNumIndices;
+        if (n < 3)
+        {
+            continue;
+        }
+        aiVector3D normal(0.0f, 0.0f, 0.0f);
+        for (unsigned int k = 0; k < n; ++k)
+        {
+            const aiVector3D& current = positions[face.mIndices[k]];
+            const aiVector3D& next = positions[face.mIndices[k + 1 < n ? k + 1 : 0]];
+            normal.x += (current.y - next.y) * (current.z + next.z);
+            normal.y += (current.z - next.z) * (current.x + next.x);
+            normal.z += (current.x - next.x) * (current.y + next.y);
+        }
+        for (unsigned int k = 0; k < n; ++k)
+        {
+            sums[welded[face.mIndices[k]]] += normal;
+        }
+    }
+    std::vector<aiVector3D> normals(mesh->mNumVertices);
+    for (unsigned int v = 0; v < mesh->mNumVertices; ++v)
+    {
+        const aiVector3D& sum = sums[welded[v]];
+        const float length = sum.Length();
+        normals[v] = length > 0.0f ? sum / length : aiVector3D(0.0f, 0.0f, 0.0f);
+    }
+    return normals;
+}
+
 void countNodeGeometry(const aiScene* scene, const aiNode* node,
                        boost::unordered_map<int, GroupGrowth>& growthByFaceSize)
 {
     for (unsigned int m = 0; m < node->mNumMeshes; ++m)
     {
         const aiMesh* mesh = scene->mMeshes[node->mMeshes[m]];
-        const bool hasNormals = mesh->mNormals != nullptr;
+        const bool hasNormals = meshGetsNormals(mesh);
         const bool hasColors = mesh->mColors[0] != nullptr;
         unsigned int cachedFaceSize = 0;
         GroupGrowth* growth = nullptr;
@@ -82,6 +185,11 @@ void ModelGeometryStore::clear()
 
 void ModelGeometryStore::importModelFile(const std::string& path)
 {
+    importModelFile(path, IMPORT_FLAGS);
+}
+
+void ModelGeometryStore::importModelFile(const std::string& path, unsigned int importFlags)
+{
     // Assimp's own messages go to standard output and to a log file beside the model.
     aiLogStream standardOutputStream = aiGetPredefinedLogStream(aiDefaultLogStream_STDOUT, nullptr);
     aiAttachLogStream(&standardOutputStream);
@@ -89,11 +197,14 @@ void ModelGeometryStore::importModelFile(const std::string& path)
     aiLogStream fileStream = aiGetPredefinedLogStream(aiDefaultLogStream_FILE, logFileName.c_str());
     aiAttachLogStream(&fileStream);
 
-    if (loadModel(path) && importedScene->mRootNode != nullptr)
+    if (loadModel(path, importFlags) && importedScene->mRootNode != nullptr)
     {
         std::cout << "\nloadModel('" << path << "') initialized ok.\n" << std::endl;
         reserveForNodeGeometry(importedScene);
         flattenNodeGeometry(importedScene, importedScene->mRootNode);
+        // Nothing reads the scene after the flattening: give its memory back before anything else runs.
+        aiReleaseImport(importedScene);
+        importedScene = nullptr;
         reportPrimitives();
     }
     else
@@ -127,11 +238,16 @@ void ModelGeometryStore::loadModels(const std::string& modelsDirectory, const st
 
 bool ModelGeometryStore::loadModel(const std::string& path)
 {
+    return loadModel(path, IMPORT_FLAGS);
+}
+
+bool ModelGeometryStore::loadModel(const std::string& path, unsigned int importFlags)
+{
     {
         // A broken file must not take the whole machine: past the bound the
         // import fails like any other.
         const ImportMemoryLimit memoryLimit;
-        importedScene = aiImportFile(path.c_str(), IMPORT_FLAGS);
+        importedScene = aiImportFile(path.c_str(), importFlags);
     }
     if (importedScene == nullptr)
     {
@@ -230,6 +346,28 @@ void ModelGeometryStore::reserveForNodeGeometry(const aiScene* scene)
 
 void ModelGeometryStore::flattenNodeGeometry(const aiScene* scene, const aiNode* node)
 {
+    aiMatrix4x4 identity;
+    aiIdentityMatrix4(&identity);
+    flattenNodeGeometry(scene, node, identity);
+}
+
+void ModelGeometryStore::flattenNodeGeometry(const aiScene* scene, const aiNode* node,
+                                             const aiMatrix4x4& parentMatrix)
+{
+    aiMatrix4x4 matrix = parentMatrix;
+    aiMultiplyMatrix4(&matrix, &node->mTransformation);
+    const bool transformed = !isIdentity(matrix);
+    // Normals go through the inverse transpose of the matrix's linear part, which keeps them perpendicular
+    // to their surface under any scaling or shear; each keeps its length. A singular matrix flattens the
+    // surface, its normals then go through the linear part itself.
+    aiMatrix3x3 normalMatrix(matrix);
+    if (transformed && normalMatrix.Determinant() != 0.0f)
+    {
+        normalMatrix.Inverse().Transpose();
+    }
+
+    std::vector<aiVector3D> movedPositions;
+    std::vector<aiVector3D> ownNormals;
     for (unsigned int m = 0; m < node->mNumMeshes; ++m)
     {
         const aiMesh* mesh = scene->mMeshes[node->mMeshes[m]];
@@ -237,6 +375,36 @@ void ModelGeometryStore::flattenNodeGeometry(const aiScene* scene, const aiNode*
         const aiColor4D* colors = mesh->mColors[0];
         const aiVector3D* normals = mesh->mNormals;
         const aiVector3D* positions = mesh->mVertices;
+
+        if (normals == nullptr && meshGetsNormals(mesh))
+        {
+            ownNormals = smoothVertexNormals(mesh);
+            normals = ownNormals.data();
+        }
+        if (transformed)
+        {
+            movedPositions.assign(positions, positions + mesh->mNumVertices);
+            for (aiVector3D& position : movedPositions)
+            {
+                position = matrix * position;
+            }
+            positions = movedPositions.data();
+            if (normals != nullptr)
+            {
+                if (normals != ownNormals.data())
+                {
+                    ownNormals.assign(normals, normals + mesh->mNumVertices);
+                }
+                for (aiVector3D& normal : ownNormals)
+                {
+                    const float length = normal.Length();
+                    const aiVector3D turned = normalMatrix * normal;
+                    const float turnedLength = turned.Length();
+                    normal = turnedLength > 0.0f ? turned * (length / turnedLength) : turned;
+                }
+                normals = ownNormals.data();
+            }
+        }
 
         // Faces of one mesh mostly share one size: look the arrays up again only when the size changes.
         int cachedFaceSize = -1;
@@ -281,7 +449,7 @@ void ModelGeometryStore::flattenNodeGeometry(const aiScene* scene, const aiNode*
 
     for (unsigned int c = 0; c < node->mNumChildren; ++c)
     {
-        flattenNodeGeometry(scene, node->mChildren[c]);
+        flattenNodeGeometry(scene, node->mChildren[c], matrix);
     }
 }
 
