@@ -6,6 +6,8 @@
 #include <assimp/cimport.h>
 #include <assimp/postprocess.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -164,9 +166,33 @@ void countNodeGeometry(const aiScene* scene, const aiNode* node,
     }
 }
 
+// Lengthens the array by extraFloats and returns where the new floats start.
+float* grow(ModelGeometryStore::FloatArray& array, std::size_t extraFloats)
+{
+    const std::size_t old = array.size();
+    array.resize(old + extraFloats);
+    return array.data() + old;
+}
+
+// Asks the kernel to back the untouched part of a large array with transparent huge pages: filling
+// tens of megabytes page by page costs more in page faults than the copying itself.
+void adviseHugePages(ModelGeometryStore::FloatArray& array)
+{
+    constexpr std::uintptr_t HUGE_PAGE = std::uintptr_t(2) << 20;
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(array.data() + array.size());
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(array.data() + array.capacity());
+    const std::uintptr_t first = (begin + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    const std::uintptr_t last = end & ~(HUGE_PAGE - 1);
+    if (last > first)
+    {
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE); // advice only: ignore a refusal
+    }
+}
+
 void reserveMore(ModelGeometryStore::FloatArray& array, std::size_t extraFloats)
 {
     array.reserve(array.size() + extraFloats);
+    adviseHugePages(array);
 }
 
 } // namespace
@@ -406,7 +432,57 @@ void ModelGeometryStore::flattenNodeGeometry(const aiScene* scene, const aiNode*
             }
         }
 
-        // Faces of one mesh mostly share one size: look the arrays up again only when the size changes.
+        // Most meshes have faces of one size only: then each array grows once for the whole mesh and the
+        // corners are written straight into it.
+        const unsigned int uniformSize = mesh->mNumFaces > 0 ? mesh->mFaces[0].mNumIndices : 0;
+        bool uniform = uniformSize > 0;
+        for (unsigned int f = 1; uniform && f < mesh->mNumFaces; ++f)
+        {
+            uniform = mesh->mFaces[f].mNumIndices == uniformSize;
+        }
+        if (uniform)
+        {
+            const int n = static_cast<int>(uniformSize);
+            const std::size_t corners = std::size_t(mesh->mNumFaces) * uniformSize;
+            totalVertices += static_cast<std::int32_t>(corners);
+            float* colorOut = colors != nullptr ? grow(colorsByFaceSize[n], corners * COLOR_COMPONENTS) : nullptr;
+            float* normalOut =
+                normals != nullptr ? grow(normalsByFaceSize[n], corners * NORMAL_COMPONENTS) : nullptr;
+            float* positionOut = grow(verticesByFaceSize[n], corners * POSITION_COMPONENTS);
+            for (unsigned int f = 0; f < mesh->mNumFaces; ++f)
+            {
+                const unsigned int* indices = mesh->mFaces[f].mIndices;
+                for (unsigned int k = 0; k < uniformSize; ++k)
+                {
+                    const unsigned int i = indices[k];
+                    if (colorOut != nullptr)
+                    {
+                        const aiColor4D& color = colors[i];
+                        colorOut[0] = color.r;
+                        colorOut[1] = color.g;
+                        colorOut[2] = color.b;
+                        colorOut[3] = color.a;
+                        colorOut += COLOR_COMPONENTS;
+                    }
+                    if (normalOut != nullptr)
+                    {
+                        const aiVector3D& normal = normals[i];
+                        normalOut[0] = normal.x;
+                        normalOut[1] = normal.y;
+                        normalOut[2] = normal.z;
+                        normalOut += NORMAL_COMPONENTS;
+                    }
+                    const aiVector3D& position = positions[i];
+                    positionOut[0] = position.x;
+                    positionOut[1] = position.y;
+                    positionOut[2] = position.z;
+                    positionOut += POSITION_COMPONENTS;
+                }
+            }
+            continue;
+        }
+
+        // Faces of mixed sizes: look the arrays up again only when the size changes.
         int cachedFaceSize = -1;
         FloatArray* colorArray = nullptr;
         FloatArray* normalArray = nullptr;
