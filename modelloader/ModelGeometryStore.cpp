@@ -19,6 +19,37 @@ static_assert(ModelGeometryStore::IMPORT_FLAGS == (aiProcess_ValidateDataStructu
 namespace
 {
 
+// Asks the kernel to back the untouched memory [begin, end) with transparent huge pages: filling tens of
+// megabytes page by page costs more in page faults than the writing itself.
+void adviseHugePages(const void* beginPointer, const void* endPointer)
+{
+    constexpr std::uintptr_t HUGE_PAGE = std::uintptr_t(2) << 20;
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(beginPointer);
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(endPointer);
+    const std::uintptr_t first = (begin + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    const std::uintptr_t last = end & ~(HUGE_PAGE - 1);
+    if (last > first)
+    {
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE); // advice only: ignore a refusal
+    }
+}
+
+void adviseHugePages(ModelGeometryStore::FloatArray& array)
+{
+    adviseHugePages(array.data() + array.size(), array.data() + array.capacity());
+}
+
+// A fresh array of count copies of value, in huge pages where the kernel grants them.
+template <typename T> std::vector<T> largeArray(std::size_t count, const T& value)
+{
+    std::vector<T> array;
+    array.reserve(count);
+    adviseHugePages(array.data(), array.data() + array.capacity());
+    array.assign(count, value);
+    return array;
+}
+
+
 constexpr float EMPTY_BOX_MIN = 1e10f;
 constexpr float EMPTY_BOX_MAX = -1e10f;
 
@@ -51,14 +82,14 @@ bool isIdentity(const aiMatrix4x4& m)
 std::vector<unsigned int> weldedVertexIndices(const aiMesh* mesh)
 {
     const unsigned int count = mesh->mNumVertices;
-    std::vector<unsigned int> welded(count);
+    std::vector<unsigned int> welded = largeArray(count, 0u);
     std::size_t slots = 16;
     while (slots < 2 * std::size_t(count))
     {
         slots *= 2;
     }
     constexpr unsigned int EMPTY = ~0u;
-    std::vector<unsigned int> table(slots, EMPTY);
+    std::vector<unsigned int> table = largeArray(slots, EMPTY);
     const auto bitsOf = [](const aiVector3D& p, std::uint32_t bits[3])
     {
         const float values[3] = {p.x + 0.0f, p.y + 0.0f, p.z + 0.0f};
@@ -103,7 +134,7 @@ std::vector<unsigned int> weldedVertexIndices(const aiMesh* mesh)
 std::vector<aiVector3D> smoothVertexNormals(const aiMesh* mesh)
 {
     const std::vector<unsigned int> welded = weldedVertexIndices(mesh);
-    std::vector<aiVector3D> sums(mesh->mNumVertices, aiVector3D(0.0f, 0.0f, 0.0f));
+    std::vector<aiVector3D> sums = largeArray(mesh->mNumVertices, aiVector3D(0.0f, 0.0f, 0.0f));
     const aiVector3D* positions = mesh->mVertices;
     for (unsigned int f = 0; f < mesh->mNumFaces; ++f)
     {
@@ -127,14 +158,22 @@ std::vector<aiVector3D> smoothVertexNormals(const aiMesh* mesh)
             sums[welded[face.mIndices[k]]] += normal;
         }
     }
-    std::vector<aiVector3D> normals(mesh->mNumVertices);
+    // The sums sit at each point's first vertex (welded[v] <= v): make those unit length, then copy them
+    // to the point's other vertices, in place.
     for (unsigned int v = 0; v < mesh->mNumVertices; ++v)
     {
-        const aiVector3D& sum = sums[welded[v]];
-        const float length = sum.Length();
-        normals[v] = length > 0.0f ? sum / length : aiVector3D(0.0f, 0.0f, 0.0f);
+        if (welded[v] == v)
+        {
+            aiVector3D& sum = sums[v];
+            const float length = sum.Length();
+            sum = length > 0.0f ? sum / length : aiVector3D(0.0f, 0.0f, 0.0f);
+        }
+        else
+        {
+            sums[v] = sums[welded[v]];
+        }
     }
-    return normals;
+    return sums;
 }
 
 void countNodeGeometry(const aiScene* scene, const aiNode* node,
@@ -172,21 +211,6 @@ float* grow(ModelGeometryStore::FloatArray& array, std::size_t extraFloats)
     const std::size_t old = array.size();
     array.resize(old + extraFloats);
     return array.data() + old;
-}
-
-// Asks the kernel to back the untouched part of a large array with transparent huge pages: filling
-// tens of megabytes page by page costs more in page faults than the copying itself.
-void adviseHugePages(ModelGeometryStore::FloatArray& array)
-{
-    constexpr std::uintptr_t HUGE_PAGE = std::uintptr_t(2) << 20;
-    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(array.data() + array.size());
-    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(array.data() + array.capacity());
-    const std::uintptr_t first = (begin + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
-    const std::uintptr_t last = end & ~(HUGE_PAGE - 1);
-    if (last > first)
-    {
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE); // advice only: ignore a refusal
-    }
 }
 
 void reserveMore(ModelGeometryStore::FloatArray& array, std::size_t extraFloats)
