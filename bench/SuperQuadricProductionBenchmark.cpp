@@ -56,9 +56,9 @@ void produceScene(benchmark::State& state)
     const int slices = static_cast<int>(state.range(0));
     const int layers = static_cast<int>(state.range(1));
     const uint32_t workers = static_cast<uint32_t>(state.range(2));
-    std::vector<double> positions;
-    std::vector<double> normals;
-    std::vector<double> texCoords;
+    SuperQuadricArray positions;
+    SuperQuadricArray normals;
+    SuperQuadricArray texCoords;
     if (!allocateSuperQuadricArrays(positions, normals, texCoords, slices, slices, layers))
     {
         state.SkipWithError("arrays could not be allocated");
@@ -66,6 +66,9 @@ void produceScene(benchmark::State& state)
     }
     {
         QuietCout quiet;
+        // The arrays are allocated unwritten: the first production takes the page faults of their first
+        // touch. Measure productions into resident arrays, as a rebuild with unchanged sizes does.
+        produceSuperQuadricLayers(positions, normals, texCoords, slices, slices, layers, false, workers);
         for (auto _ : state)
         {
             produceSuperQuadricLayers(positions, normals, texCoords, slices, slices, layers, false, workers);
@@ -135,18 +138,18 @@ void trigonometricAndPowFloor(benchmark::State& state)
 }
 
 // For comparison: the scene generated one vertex at a time (every corner
-// evaluated afresh, as the surface formulas read), with the producer's thread
-// scheme: per shape, one Boost thread per band, started and joined. Shows how
-// much of the producer's speed-up the per-shape thread start and join leave
-// when the work per vertex is that of the formulas.
+// evaluated afresh, as the surface formulas read), with fresh threads per
+// shape: one Boost thread per band, started and joined for every solid, as the
+// producer did before its workers became persistent. Shows what the per-shape
+// thread start and join cost when the work per vertex is that of the formulas.
 void vertexByVertexScene(benchmark::State& state)
 {
     const int slices = static_cast<int>(state.range(0));
     const int layers = static_cast<int>(state.range(1));
     const uint32_t workers = static_cast<uint32_t>(state.range(2));
-    std::vector<double> positions;
-    std::vector<double> normals;
-    std::vector<double> texCoords;
+    SuperQuadricArray positions;
+    SuperQuadricArray normals;
+    SuperQuadricArray texCoords;
     if (!allocateSuperQuadricArrays(positions, normals, texCoords, slices, slices, layers))
     {
         state.SkipWithError("arrays could not be allocated");

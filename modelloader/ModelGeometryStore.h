@@ -5,9 +5,16 @@
 // into plain float arrays grouped by the number of corners a face has.
 //
 // Supports: any number of imports into one store (geometry, totals and box accumulate), faces of any size
-// (1 points, 2 lines, 3 triangles, n > 3 polygons), meshes with or without normals and a first colour set.
-// Does not: apply node transformations to the stored positions (only to the bounding box), keep texture
-// coordinates, materials or any Assimp data after an import, use indices (one entry per face corner).
+// (1 points, 2 lines, 3 triangles, n > 3 polygons), meshes with or without normals and a first colour set,
+// node transformations (positions by the accumulated node matrix, normals by its inverse transpose).
+// A mesh with triangles or polygons but no normals gets area-weighted smooth vertex normals made here.
+// Does not: keep texture coordinates, materials or any Assimp data after an import, use indices (one
+// entry per face corner).
+//
+// Assimp is asked only to validate the scene and to drop invalid data: every other step that was once
+// asked for (joining identical vertices, cache-locality ordering, splitting and merging meshes) only
+// reorders or re-indexes what the flattening writes out corner by corner anyway, and the normals are
+// made here.
 //
 // A group (one key) gets normals or colours only from the meshes that have them, so its normal and colour
 // arrays can be shorter than its corners; readers must check the lengths before indexing.
@@ -35,12 +42,18 @@ class ModelGeometryStore
     static constexpr int NORMAL_COMPONENTS = 3;
     static constexpr int COLOR_COMPONENTS = 4;
 
+    // aiProcess_ValidateDataStructure | aiProcess_FindInvalidData. No triangulation: faces keep their
+    // corner count.
+    static constexpr unsigned int IMPORT_FLAGS = 0x20400;
+
     ModelGeometryStore();
 
     // Imports one model file (models folder and file name already joined). Attaches Assimp's log to
     // standard output and to the file path + "_log.txt", imports, flattens and reports; on failure prints
     // the failure lines and leaves the store unchanged. Never fatal.
     void importModelFile(const std::string& path);
+    // The same with other Assimp post-processing flags (to compare the effect of a step).
+    void importModelFile(const std::string& path, unsigned int importFlags);
 
     // Imports the single model, or every model named in the descriptor when its name is not empty
     // (announcing each one), into this store. Failed files are reported and skipped.
@@ -50,6 +63,7 @@ class ModelGeometryStore
     // The import proper: true when Assimp returned a scene, which is then held in importedScene and has
     // been merged into the bounding box, sceneCenter and modelScale.
     bool loadModel(const std::string& path);
+    bool loadModel(const std::string& path, unsigned int importFlags);
 
     // Resets min/max and walks importedScene's node tree from the root with the identity matrix.
     void computeSceneBoundingBox(aiVector3D& min, aiVector3D& max) const;
@@ -57,8 +71,12 @@ class ModelGeometryStore
     // restored; every vertex of the node's meshes, transformed, widens min/max.
     void accumulateNodeBoundingBox(const aiNode* node, aiMatrix4x4& matrix, aiVector3D& min,
                                    aiVector3D& max) const;
-    // Appends every face of every mesh reached from node (once per reference) to the arrays and totals.
+    // Appends every face of every mesh reached from node (once per reference) to the arrays and totals,
+    // positions and normals transformed by the node matrices from node down (node's parents are not
+    // applied: pass the scene's root node for the whole scene).
     void flattenNodeGeometry(const aiScene* scene, const aiNode* node);
+    // The same below a parent whose accumulated matrix is parentMatrix.
+    void flattenNodeGeometry(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parentMatrix);
     // Prints one report per face size held in verticesByFaceSize, in ascending order of face size.
     void reportPrimitives() const;
 

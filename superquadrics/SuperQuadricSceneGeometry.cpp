@@ -16,9 +16,9 @@ bool multiply(size_t a, size_t b, size_t& result)
     return !__builtin_mul_overflow(a, b, &result);
 }
 
-void release(std::vector<double>& array)
+void release(SuperQuadricArray& array)
 {
-    std::vector<double>().swap(array);
+    SuperQuadricArray().swap(array);
 }
 } // namespace
 
@@ -59,8 +59,8 @@ double superQuadricLayerScale(int layer, int repetition)
     return static_cast<double>(layer + 1) / static_cast<double>(repetition);
 }
 
-bool allocateSuperQuadricArrays(std::vector<double>& positions, std::vector<double>& normals,
-                                std::vector<double>& texCoords, int slices, int segments, int repetition)
+bool allocateSuperQuadricArrays(SuperQuadricArray& positions, SuperQuadricArray& normals,
+                                SuperQuadricArray& texCoords, int slices, int segments, int repetition)
 {
     release(positions);
     release(normals);
@@ -93,16 +93,16 @@ bool allocateSuperQuadricArrays(std::vector<double>& positions, std::vector<doub
     return true;
 }
 
-void produceSuperQuadricLayers(std::vector<double>& positions, std::vector<double>& normals,
-                               std::vector<double>& texCoords, int slices, int segments, int repetition,
+void produceSuperQuadricLayers(SuperQuadricArray& positions, SuperQuadricArray& normals,
+                               SuperQuadricArray& texCoords, int slices, int segments, int repetition,
                                bool explodeGeometry)
 {
     produceSuperQuadricLayers(positions, normals, texCoords, slices, segments, repetition, explodeGeometry,
                               numberOfCores());
 }
 
-void produceSuperQuadricLayers(std::vector<double>& positions, std::vector<double>& normals,
-                               std::vector<double>& texCoords, int slices, int segments, int repetition,
+void produceSuperQuadricLayers(SuperQuadricArray& positions, SuperQuadricArray& normals,
+                               SuperQuadricArray& texCoords, int slices, int segments, int repetition,
                                bool explodeGeometry, uint32_t workerCount)
 {
     for (int layer = 0; layer < repetition; ++layer)
@@ -117,8 +117,8 @@ void produceSuperQuadricLayers(std::vector<double>& positions, std::vector<doubl
     }
 }
 
-bool rebuildSuperQuadricGeometry(std::vector<double>& positions, std::vector<double>& normals,
-                                 std::vector<double>& texCoords, int slices, int segments, int repetition,
+bool rebuildSuperQuadricGeometry(SuperQuadricArray& positions, SuperQuadricArray& normals,
+                                 SuperQuadricArray& texCoords, int slices, int segments, int repetition,
                                  bool explodeGeometry)
 {
     if (!allocateSuperQuadricArrays(positions, normals, texCoords, slices, segments, repetition))

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "superquadrics/SuperQuadricShapesProducer.h"
+
 // Sizes of the scene arrays for slices x segments quads per solid and R layers.
 struct SuperQuadricSceneCounts
 {
@@ -31,24 +33,24 @@ size_t superQuadricShapeOffset(int slices, int segments, int layer, int preset);
 double superQuadricLayerScale(int layer, int repetition);
 
 // Frees whatever the three arrays hold, then sizes them to the counts above,
-// all zero. Old storage is released first, so a rebuild never holds two copies.
+// without writing them (their contents are undefined until produced). Old storage is released first, so a rebuild never holds two copies.
 // Returns false, with all three arrays empty and their memory released, when the
 // memory cannot be had or the sizes are not valid. Throws nothing.
-bool allocateSuperQuadricArrays(std::vector<double>& positions, std::vector<double>& normals,
-                                std::vector<double>& texCoords, int slices, int segments, int repetition);
+bool allocateSuperQuadricArrays(SuperQuadricArray& positions, SuperQuadricArray& normals,
+                                SuperQuadricArray& texCoords, int slices, int segments, int repetition);
 
 // Runs the producer for every layer (0 first) and preset (0 to 11) into arrays
 // already sized by allocateSuperQuadricArrays: one timing line per solid.
-void produceSuperQuadricLayers(std::vector<double>& positions, std::vector<double>& normals,
-                               std::vector<double>& texCoords, int slices, int segments, int repetition,
+void produceSuperQuadricLayers(SuperQuadricArray& positions, SuperQuadricArray& normals,
+                               SuperQuadricArray& texCoords, int slices, int segments, int repetition,
                                bool explodeGeometry);
-void produceSuperQuadricLayers(std::vector<double>& positions, std::vector<double>& normals,
-                               std::vector<double>& texCoords, int slices, int segments, int repetition,
+void produceSuperQuadricLayers(SuperQuadricArray& positions, SuperQuadricArray& normals,
+                               SuperQuadricArray& texCoords, int slices, int segments, int repetition,
                                bool explodeGeometry, uint32_t workerCount);
 
 // The whole geometry rebuild: allocate, then produce every layer. When the
 // arrays cannot be allocated it prints one line, leaves them empty and returns
 // false; the scene then has no solids until a rebuild with smaller settings.
-bool rebuildSuperQuadricGeometry(std::vector<double>& positions, std::vector<double>& normals,
-                                 std::vector<double>& texCoords, int slices, int segments, int repetition,
+bool rebuildSuperQuadricGeometry(SuperQuadricArray& positions, SuperQuadricArray& normals,
+                                 SuperQuadricArray& texCoords, int slices, int segments, int repetition,
                                  bool explodeGeometry);

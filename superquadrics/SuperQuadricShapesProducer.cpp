@@ -1,10 +1,11 @@
 #include "superquadrics/SuperQuadricShapesProducer.h"
 
 #include "framework/Platform.h"
+#include "superquadrics/SuperQuadricProductionPool.h"
 
-#include <boost/bind/bind.hpp>
 #include <boost/thread/exceptions.hpp>
-#include <boost/thread/thread.hpp>
+
+#include <sched.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -13,10 +14,28 @@
 
 boost::mutex kernelOutputMutex;
 
+uint32_t usableProcessorCount()
+{
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof(mask), &mask) == 0)
+    {
+        const int usable = CPU_COUNT(&mask);
+        if (usable > 0)
+            return static_cast<uint32_t>(usable);
+    }
+    return static_cast<uint32_t>(std::max(1, platformLogicalProcessorCount()));
+}
+
 uint32_t numberOfCores()
 {
-    static const uint32_t cores = static_cast<uint32_t>(std::max(1, platformLogicalProcessorCount()));
+    static const uint32_t cores = usableProcessorCount();
     return cores;
+}
+
+void stopSuperQuadricProduction()
+{
+    SuperQuadricProductionPool::shared().stop();
 }
 
 uint32_t superQuadricRowsPerThread(int slices, uint32_t threadCount)
@@ -27,10 +46,10 @@ uint32_t superQuadricRowsPerThread(int slices, uint32_t threadCount)
 SuperQuadricRowBand superQuadricRowBand(int slices, uint32_t threadIndex, uint32_t rowsPerThread,
                                         uint32_t threadCount)
 {
-    uint32_t lastRow = (threadIndex + 1) * rowsPerThread;
-    if (threadIndex == threadCount - 1)
-        lastRow += static_cast<uint32_t>(slices) % threadCount;
-    return {static_cast<int>(threadIndex * rowsPerThread), static_cast<int>(lastRow)};
+    const uint32_t longerBands = static_cast<uint32_t>(slices) % threadCount;
+    const uint32_t firstRow = threadIndex * rowsPerThread + std::min(threadIndex, longerBands);
+    const uint32_t rows = rowsPerThread + (threadIndex < longerBands ? 1 : 0);
+    return {static_cast<int>(firstRow), static_cast<int>(firstRow + rows)};
 }
 
 void createGeometryProcessKernel(SuperQuadricShape* shape, SuperQuadricSettings* settings, double du,
@@ -61,8 +80,8 @@ void createGeometryProcessKernel(SuperQuadricShape* shape, SuperQuadricSettings*
 namespace
 {
 // Whether the shape fits in the arrays at `offset`, checked in 64 bits.
-bool shapeFitsArrays(const std::vector<double>& positions, const std::vector<double>& normals,
-                     const std::vector<double>& texCoords, int slices, int segments, int offset)
+bool shapeFitsArrays(const SuperQuadricArray& positions, const SuperQuadricArray& normals,
+                     const SuperQuadricArray& texCoords, int slices, int segments, int offset)
 {
     if (slices < 1 || segments < 1 || offset < 0 || offset % 18 != 0)
         return false;
@@ -72,18 +91,35 @@ bool shapeFitsArrays(const std::vector<double>& positions, const std::vector<dou
     return positions.size() >= positionEnd && (normals.empty() || normals.size() >= positionEnd) &&
            (texCoords.empty() || texCoords.size() >= texCoordEnd);
 }
+
+// One production as the pool's bands see it.
+struct ProductionJob
+{
+    SuperQuadricShape* shape;
+    SuperQuadricSettings* settings;
+    SuperQuadricSteps steps;
+    uint32_t rowsPerThread;
+    uint32_t bandCount;
+};
+
+void runProductionBand(void* context, unsigned band)
+{
+    const ProductionJob& job = *static_cast<const ProductionJob*>(context);
+    createGeometryProcessKernel(job.shape, job.settings, job.steps.du, job.steps.dv, job.steps.ds,
+                                job.steps.dt, band, job.rowsPerThread, job.bandCount);
+}
 } // namespace
 
-void SuperQuadricShapesProducer(int presetIndex, std::vector<double>& positions, std::vector<double>& normals,
-                                std::vector<double>& texCoords, int slices, int segments,
+void SuperQuadricShapesProducer(int presetIndex, SuperQuadricArray& positions, SuperQuadricArray& normals,
+                                SuperQuadricArray& texCoords, int slices, int segments,
                                 double triangleScale, bool explodeGeometry, int offset)
 {
     SuperQuadricShapesProducer(presetIndex, positions, normals, texCoords, slices, segments, triangleScale,
                                explodeGeometry, offset, numberOfCores());
 }
 
-void SuperQuadricShapesProducer(int presetIndex, std::vector<double>& positions, std::vector<double>& normals,
-                                std::vector<double>& texCoords, int slices, int segments,
+void SuperQuadricShapesProducer(int presetIndex, SuperQuadricArray& positions, SuperQuadricArray& normals,
+                                SuperQuadricArray& texCoords, int slices, int segments,
                                 double triangleScale, bool explodeGeometry, int offset, uint32_t workerCount)
 {
     if (!shapeFitsArrays(positions, normals, texCoords, slices, segments, offset))
@@ -118,43 +154,22 @@ void SuperQuadricShapesProducer(int presetIndex, std::vector<double>& positions,
     const SuperQuadricSteps steps = superQuadricSteps(settings);
     const int64_t frequency = platformTickFrequency();
 
-    std::vector<boost::thread> threads(workerCount);
-    std::vector<char> runOnCaller(workerCount, 0);
     const uint32_t rowsPerThread = superQuadricRowsPerThread(settings.slices, workerCount);
+    ProductionJob job{&shape, &settings, steps, rowsPerThread, workerCount};
 
     const int64_t start = platformTickCount();
-    for (uint32_t threadIndex = 0; threadIndex < workerCount; ++threadIndex)
-    {
-        try
-        {
-            threads[threadIndex] =
-                boost::thread(boost::bind(&createGeometryProcessKernel, &shape, &settings, steps.du, steps.dv,
-                                          steps.ds, steps.dt, threadIndex, rowsPerThread, workerCount));
-        }
-        catch (const std::exception& exception)
-        {
-            // Usually the thread library's resource error: no memory for another
-            // stack or a process limit reached. The band is not lost.
-            boost::mutex::scoped_lock lock(kernelOutputMutex);
-            std::cout << "Problem with starting the N-Core thread with threadId " << threadIndex
-                      << " in SuperQuadricShapesProducer(), its rows are generated on the calling thread: "
-                      << exception.what() << std::endl;
-            runOnCaller[threadIndex] = 1;
-        }
-    }
-    // Bands whose thread could not start, on this thread while the others run.
-    for (uint32_t threadIndex = 0; threadIndex < workerCount; ++threadIndex)
-    {
-        if (runOnCaller[threadIndex])
-            createGeometryProcessKernel(&shape, &settings, steps.du, steps.dv, steps.ds, steps.dt,
-                                        threadIndex, rowsPerThread, workerCount);
-    }
-    for (boost::thread& thread : threads)
-    {
-        if (thread.joinable())
-            thread.join();
-    }
+    const SuperQuadricProductionPool::RunResult result =
+        SuperQuadricProductionPool::shared().run(workerCount, &runProductionBand, &job);
     const int64_t end = platformTickCount();
+
+    for (uint32_t threadIndex = result.firstUnstartedBand; threadIndex < workerCount; ++threadIndex)
+    {
+        // Usually the thread library's resource error: no memory for another
+        // stack or a process limit reached. The band was not lost.
+        std::cout << "Problem with starting the N-Core thread with threadId " << threadIndex
+                  << " in SuperQuadricShapesProducer(), its rows are generated on the calling thread: "
+                  << result.startError << std::endl;
+    }
 
     const double microsecondsPerTick = 1000000.0 / static_cast<double>(frequency);
     const double milliseconds =

@@ -1,21 +1,34 @@
 #pragma once
-// Fills the arrays of one super quadric shape on all logical processors at once:
-// the shape's rows are cut into one contiguous band per worker thread, every
-// worker is started, and all are joined before the producer returns. Each call
-// prints its run time as one line on standard output.
+// Fills the arrays of one super quadric shape on all usable logical processors
+// at once: the shape's rows are cut into one contiguous band per processor; the
+// calling thread generates band 0 while the persistent workers of the production
+// pool generate the others, and the producer returns when every band is done.
+// Each call prints its wall time as one line on standard output.
 
 #include "superquadrics/SuperQuadricSettings.h"
 #include "superquadrics/SuperQuadricShape.h"
+#include "superquadrics/UninitialisedAllocator.h"
 
 #include <boost/thread/mutex.hpp>
 
 #include <cstdint>
 #include <vector>
 
-// Number of worker threads of every production run: the logical processors of
-// the machine, read from the platform layer on the first call and never changed.
-// The entry point calls it once at start-up, before any test exists.
+// One array of the scene's geometry: doubles that `resize` leaves unwritten
+// (the producer writes every element of a shape).
+using SuperQuadricArray = std::vector<double, UninitialisedAllocator<double>>;
+
+// Logical processors this process may run on: those of its affinity mask
+// (`taskset -c 0` gives 1), or all online ones where the mask can't be read.
+uint32_t usableProcessorCount();
+
+// Number of bands of every production run: usableProcessorCount() read on the
+// first call and never changed.
 uint32_t numberOfCores();
+
+// Joins the production pool's worker threads (the test's close calls it). The
+// next production starts them again.
+void stopSuperQuadricProduction();
 
 // Keeps the workers' error lines from interleaving on standard output; the only
 // lock of the production.
@@ -28,13 +41,14 @@ struct SuperQuadricRowBand
     int lastRow;
 };
 
-// Rows of every band but the last: slices / threadCount (integer division).
+// Rows every band has at least: slices / threadCount (integer division).
 uint32_t superQuadricRowsPerThread(int slices, uint32_t threadCount);
 
-// Band of worker threadIndex out of threadCount for a shape of `slices` rows:
-// rowsPerThread rows each, the last worker also takes the remainder
-// slices mod threadCount. With 38 rows and 8 workers: [0, 4), [4, 8), ...,
-// [24, 28), [28, 38). With 3 rows and 8 workers only the last band has rows.
+// Band threadIndex out of threadCount for a shape of `slices` rows:
+// rowsPerThread rows each, and the first slices mod threadCount bands one row
+// more, so no band has more than one row over another. With 38 rows and 8
+// bands: [0, 5), [5, 10), ..., [25, 30), [30, 34), [34, 38). With 3 rows and 8
+// bands the first three have one row each.
 SuperQuadricRowBand superQuadricRowBand(int slices, uint32_t threadIndex, uint32_t rowsPerThread,
                                         uint32_t threadCount);
 
@@ -54,13 +68,14 @@ void createGeometryProcessKernel(SuperQuadricShape* shape, SuperQuadricSettings*
 // too small for the shape (for instance left empty because they could not be
 // allocated) it prints one line and writes nothing.
 //
-// With workerCount threads (numberOfCores() by default). A worker that cannot
-// be started is reported with one line and its band is generated on the
-// calling thread. Returns after every worker has been joined, having printed
+// In workerCount bands (numberOfCores() by default): band 0 on the calling
+// thread, the others on the pool's workers. A worker that cannot be started is
+// reported with one line per band it would have had, and those bands are
+// generated on the calling thread. Returns after every band is done, having printed
 // "\nTotal SuperQuadricShapesProducer N-CP run time: <ms> msecs.\n" and a line end.
-void SuperQuadricShapesProducer(int presetIndex, std::vector<double>& positions, std::vector<double>& normals,
-                                std::vector<double>& texCoords, int slices, int segments,
+void SuperQuadricShapesProducer(int presetIndex, SuperQuadricArray& positions, SuperQuadricArray& normals,
+                                SuperQuadricArray& texCoords, int slices, int segments,
                                 double triangleScale, bool explodeGeometry, int offset);
-void SuperQuadricShapesProducer(int presetIndex, std::vector<double>& positions, std::vector<double>& normals,
-                                std::vector<double>& texCoords, int slices, int segments,
+void SuperQuadricShapesProducer(int presetIndex, SuperQuadricArray& positions, SuperQuadricArray& normals,
+                                SuperQuadricArray& texCoords, int slices, int segments,
                                 double triangleScale, bool explodeGeometry, int offset, uint32_t workerCount);

@@ -4,6 +4,7 @@
 #include "framework/ScenePasses.h"
 #include "superquadrics/SuperQuadricSceneGeometry.h"
 #include "superquadrics/SuperQuadricSettings.h"
+#include "superquadrics/SuperQuadricShapesProducer.h"
 #include "superquadrics/SuperQuadricsControls.h"
 
 #include <GL/freeglut.h>
@@ -57,9 +58,9 @@ SuperQuadricsTests::~SuperQuadricsTests()
     // their GL objects went with the context.
     delete depthStencilFBO;
     depthStencilFBO = nullptr;
-    std::vector<double>().swap(positions);
-    std::vector<double>().swap(normals);
-    std::vector<double>().swap(texCoords);
+    SuperQuadricArray().swap(positions);
+    SuperQuadricArray().swap(normals);
+    SuperQuadricArray().swap(texCoords);
 }
 
 // ---- Lighting ----
@@ -229,6 +230,7 @@ void SuperQuadricsTests::resizeDepthStencilFBO()
 
 void SuperQuadricsTests::close()
 {
+    stopSuperQuadricProduction();
     deleteSurfaceLightingShaders(lightingShaders);
     if (capabilities.tessellation)
         deleteSurfaceLightingLODShaders(lightingLODShaders);
@@ -304,7 +306,7 @@ void SuperQuadricsTests::produceGeometry()
 
 void SuperQuadricsTests::uploadGeometryBuffers()
 {
-    auto upload = [](GLuint& buffer, const std::vector<double>& array)
+    auto upload = [](GLuint& buffer, const SuperQuadricArray& array)
     {
         glGenBuffers(1, &buffer);
         glBindBuffer(GL_ARRAY_BUFFER, buffer);

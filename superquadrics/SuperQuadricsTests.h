@@ -23,6 +23,7 @@
 #include "framework/TestInterface.h"
 #include "gl/FrameBufferObject.h"
 #include "shaders/SurfaceLightingShaders.h"
+#include "superquadrics/SuperQuadricShapesProducer.h"
 #include "superquadrics/SuperQuadricSubmission.h"
 #include "superquadrics/SuperQuadricsSceneSettings.h"
 
@@ -42,9 +43,9 @@ class SuperQuadricsTests : public TestInterface, public SuperQuadricsSceneSettin
     GLuint positionBuffer = 0;
     GLuint normalBuffer = 0;
     GLuint texCoordBuffer = 0;
-    std::vector<double> positions; // every solid of every layer: x, y, z per corner
-    std::vector<double> normals;
-    std::vector<double> texCoords;
+    SuperQuadricArray positions; // every solid of every layer: x, y, z per corner
+    SuperQuadricArray normals;
+    SuperQuadricArray texCoords;
     float lightSinAngle = 0.0f;
     float lightCosAngle = 0.0f;
 

@@ -1,6 +1,6 @@
-// Import of the default model: Assimp's import alone against the whole importModelFile (import, bounding
-// box, flattening into the store, reports), and the flattening alone. Goal: flattening adds at most 15 %
-// to the import.
+// Import of the default model: Assimp's import alone (with the store's flags) against the whole
+// importModelFile (import, bounding box, smooth normals, flattening into the store, reports), and the
+// flattening alone. Goal: flattening adds at most 15 % to the import.
 //
 // Peak memory is measured in separate runs, one import per process:
 //   bench_modelimport --peak-memory=assimp [FILE]   aiImportFile alone, the scene kept until the end
@@ -26,7 +26,8 @@
 namespace
 {
 
-constexpr unsigned int IMPORT_FLAGS = 0x220CC2;
+// The store's own flags, so that both sides import alike.
+constexpr unsigned int IMPORT_FLAGS = ModelGeometryStore::IMPORT_FLAGS;
 
 std::string modelPath = TL_DEFAULT_MODEL_PATH;
 

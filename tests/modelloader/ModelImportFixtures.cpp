@@ -172,6 +172,18 @@ std::string colladaNestedText(const MeshFixture& triangles, float parentRotation
     return colladaDocument(triangles, nodes.str());
 }
 
+std::string colladaMatrixText(const MeshFixture& triangles, const std::array<float, 16>& rowMajorMatrix)
+{
+    std::ostringstream nodes;
+    nodes << "      <node id=\"node\" name=\"node\"><matrix>";
+    for (const float value : rowMajorMatrix)
+    {
+        nodes << value << ' ';
+    }
+    nodes << "</matrix><instance_geometry url=\"#mesh\"/></node>\n";
+    return colladaDocument(triangles, nodes.str());
+}
+
 MeshFixture triangleGrid(int columns, int rows)
 {
     MeshFixture mesh;

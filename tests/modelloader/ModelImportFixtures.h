@@ -48,6 +48,8 @@ std::string colladaText(const MeshFixture& triangles, const std::vector<Point3>&
 // The same with one instance in a child node (translated) of a parent node rotated about the z axis.
 std::string colladaNestedText(const MeshFixture& triangles, float parentRotationDegrees,
                               const Point3& childTranslation);
+// The same with one instance in a node whose transformation is the given 4 x 4 matrix, row after row.
+std::string colladaMatrixText(const MeshFixture& triangles, const std::array<float, 16>& rowMajorMatrix);
 
 // A grid of columns x rows unit squares in the z = 0 plane, each split into two triangles.
 MeshFixture triangleGrid(int columns, int rows);

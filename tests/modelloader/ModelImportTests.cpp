@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -110,6 +111,19 @@ std::string importCapturingOutput(ModelGeometryStore& store, const std::string& 
     StdoutCapture capture;
     store.importModelFile(path);
     return capture.text();
+}
+
+// The fixture with every vertex moved by offset.
+MeshFixture translated(MeshFixture mesh, const Point3& offset)
+{
+    for (Point3& v : mesh.vertices)
+    {
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            v[axis] += offset[axis];
+        }
+    }
+    return mesh;
 }
 
 // Quads and triangles in one mesh: a box whose bottom quad is split into two triangles.
@@ -298,7 +312,7 @@ TEST(ModelImport, TwoModelsInTurnShareOneBoxAndSumTheirTotals)
     EXPECT_EQ(store.verticesByFaceSize.at(3).size(), 12u * 3);
 }
 
-TEST(ModelImport, NodeTransformationMovesTheBoxButNotTheStoredPositions)
+TEST(ModelImport, NodeTransformationMovesTheBoxAndTheStoredPositions)
 {
     TemporaryFolder folder;
     const MeshFixture triangles = triangleGrid(2, 1);
@@ -310,7 +324,7 @@ TEST(ModelImport, NodeTransformationMovesTheBoxButNotTheStoredPositions)
     EXPECT_THAT(store.sceneMax, ElementsAre(102.0f, 1.0f, 0.0f));
     EXPECT_THAT(store.sceneCenter, ElementsAre(101.0f, 0.5f, 0.0f));
     EXPECT_EQ(store.modelScale, 5.0f);
-    EXPECT_EQ(storedFaces(store, 3), fixtureFaces(triangles, 3));
+    EXPECT_EQ(storedFaces(store, 3), fixtureFaces(translated(triangles, {100.0f, 0.0f, 0.0f}), 3));
 }
 
 TEST(ModelImport, NestedNodeTransformationsApplyParentAfterChild)
@@ -318,7 +332,8 @@ TEST(ModelImport, NestedNodeTransformationsApplyParentAfterChild)
     TemporaryFolder folder;
     ModelGeometryStore store;
 
-    // The child moves the 2 x 1 grid to x = 100..102, then the parent turns it by 90 degrees about z.
+    // The child moves the 2 x 1 grid to x = 100..102, then the parent turns it by 90 degrees about z:
+    // (x, y) goes to (-y, x + 100), for the box and for every stored corner.
     importCapturingOutput(
         store, folder.write("nested.dae", colladaNestedText(triangleGrid(2, 1), 90.0f, {100, 0, 0})));
 
@@ -327,6 +342,58 @@ TEST(ModelImport, NestedNodeTransformationsApplyParentAfterChild)
     EXPECT_NEAR(store.sceneMax[0], 0.0f, tolerance);
     EXPECT_NEAR(store.sceneMin[1], 100.0f, tolerance);
     EXPECT_NEAR(store.sceneMax[1], 102.0f, tolerance);
+
+    std::vector<Point3> expected;
+    for (const Face& face : fixtureFaces(triangleGrid(2, 1), 3))
+    {
+        for (const Point3& p : face)
+        {
+            expected.push_back({-p[1], p[0] + 100.0f, p[2]});
+        }
+    }
+    const auto& stored = store.verticesByFaceSize.at(3);
+    ASSERT_EQ(stored.size(), expected.size() * 3);
+    for (std::size_t c = 0; c < expected.size(); ++c)
+    {
+        const Point3 corner{stored[3 * c], stored[3 * c + 1], stored[3 * c + 2]};
+        const bool found = std::any_of(expected.begin(), expected.end(), [&](const Point3& e) {
+            return std::fabs(e[0] - corner[0]) < tolerance && std::fabs(e[1] - corner[1]) < tolerance &&
+                   std::fabs(e[2] - corner[2]) < tolerance;
+        });
+        EXPECT_TRUE(found) << "corner " << c << " at " << corner[0] << ", " << corner[1] << ", " << corner[2];
+    }
+}
+
+TEST(ModelImport, NormalsFollowTheNodeMatrixByItsInverseTranspose)
+{
+    // A grid on the slanted plane z = x (normal along (-1, 0, 1)) in a node that stretches x by 3 and
+    // moves it by 5: the corners go to (3x + 5, y, x), on the plane z = (X - 5) / 3, whose unit normal is
+    // (-1, 0, 3) / sqrt(10). The matrix itself would turn the normal to (-3, 0, 1), off the surface.
+    MeshFixture slanted = triangleGrid(3, 2);
+    for (Point3& v : slanted.vertices)
+    {
+        v[2] = v[0];
+    }
+    TemporaryFolder folder;
+    ModelGeometryStore store;
+    importCapturingOutput(store, folder.write("stretched.dae",
+                                              colladaMatrixText(slanted, {3, 0, 0, 5, 0, 1, 0, 0, 0, 0, 1, 0,
+                                                                          0, 0, 0, 1})));
+
+    const auto& positions = store.verticesByFaceSize.at(3);
+    const auto& normals = store.normalsByFaceSize.at(3);
+    ASSERT_EQ(normals.size(), positions.size());
+    const float expected[3] = {-1.0f / std::sqrt(10.0f), 0.0f, 3.0f / std::sqrt(10.0f)};
+    for (std::size_t c = 0; c < positions.size(); c += 3)
+    {
+        EXPECT_NEAR(positions[c + 2], (positions[c] - 5.0f) / 3.0f, 1e-5f) << "corner " << c / 3;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_NEAR(normals[c + axis], expected[axis], 1e-5f) << "corner " << c / 3 << ", axis " << axis;
+        }
+    }
+    EXPECT_NEAR(store.sceneMin[0], 5.0f, 1e-5f);
+    EXPECT_NEAR(store.sceneMax[0], 14.0f, 1e-5f);
 }
 
 TEST(ModelImport, MeshReferencedByTwoNodesIsFlattenedAndCountedTwice)
@@ -339,13 +406,188 @@ TEST(ModelImport, MeshReferencedByTwoNodesIsFlattenedAndCountedTwice)
 
     EXPECT_EQ(store.totalFaces, 8);
     EXPECT_EQ(store.totalVertices, 24);
-    const std::vector<Face> once = fixtureFaces(triangles, 3);
-    std::vector<Face> expected = once;
-    expected.insert(expected.end(), once.begin(), once.end());
+    // Each reference where its node puts it.
+    std::vector<Face> expected = fixtureFaces(triangles, 3);
+    const std::vector<Face> moved = fixtureFaces(translated(triangles, {0, 0, 8}), 3);
+    expected.insert(expected.end(), moved.begin(), moved.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(storedFaces(store, 3), expected);
     EXPECT_THAT(store.sceneMax, ElementsAre(2.0f, 1.0f, 8.0f));
     EXPECT_EQ(store.modelScale, 1.25f);
+}
+
+TEST(ModelImport, AssimpSampleWithInstancedNodesPutsEachInstanceApart)
+{
+    // Assimp's sample: a root scaled by 0.0254 and turned by -90 degrees about x, two teapot instances
+    // far apart. The stored corners fill the box the transformed vertices span, and the two
+    // instances are two copies of one teapot side by side.
+    const std::string path = "/usr/share/assimp/models/Collada/teapot_instancenodes.DAE";
+    if (!std::ifstream(path).good())
+    {
+        GTEST_SKIP() << path << " is not installed (assimp-testmodels)";
+    }
+    ModelGeometryStore store;
+    importCapturingOutput(store, path);
+    ASSERT_EQ(store.verticesByFaceSize.count(3), 1u);
+    const auto& positions = store.verticesByFaceSize.at(3);
+    float lo[3] = {1e10f, 1e10f, 1e10f};
+    float hi[3] = {-1e10f, -1e10f, -1e10f};
+    for (std::size_t c = 0; c < positions.size(); c += 3)
+    {
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            lo[axis] = std::min(lo[axis], positions[c + axis]);
+            hi[axis] = std::max(hi[axis], positions[c + axis]);
+        }
+    }
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_NEAR(lo[axis], store.sceneMin[axis], 1e-4f) << "axis " << axis;
+        EXPECT_NEAR(hi[axis], store.sceneMax[axis], 1e-4f) << "axis " << axis;
+    }
+    // The second instance is the first moved as a whole: its node instances the first one's node inside
+    // a further 120.80132 units along x, 120.80132 x 0.0254 after the root's scale.
+    const std::size_t half = positions.size() / 2;
+    ASSERT_EQ(half % 3, 0u);
+    const float offset[3] = {positions[half] - positions[0], positions[half + 1] - positions[1],
+                             positions[half + 2] - positions[2]};
+    EXPECT_NEAR(std::sqrt(offset[0] * offset[0] + offset[1] * offset[1] + offset[2] * offset[2]), 120.80132f * 0.0254f,
+                1e-3f);
+    for (std::size_t c = 0; c < half; c += 3)
+    {
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            ASSERT_NEAR(positions[half + c + axis] - positions[c + axis], offset[axis], 1e-4f)
+                << "corner " << c / 3 << ", axis " << axis;
+        }
+    }
+}
+
+TEST(ModelImport, SmoothNormalsWeighFacesByTheirArea)
+{
+    // Two triangles share corner 0: one in the z = 0 plane of area 2 (normal +z), one in the x = 0 plane
+    // of area 0.5 (normal +x). The shared corner's normal leans four times more to +z: (1, 0, 4) / sqrt(17).
+    MeshFixture mesh;
+    mesh.vertices = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 1, 0}, {0, 0, 1}};
+    mesh.faces = {{0, 1, 2}, {0, 3, 4}};
+    TemporaryFolder folder;
+    ModelGeometryStore store;
+    importCapturingOutput(store, folder.write("corner.ply", plyText(mesh)));
+
+    const auto& positions = store.verticesByFaceSize.at(3);
+    const auto& normals = store.normalsByFaceSize.at(3);
+    ASSERT_EQ(normals.size(), 18u);
+    const float s = 1.0f / std::sqrt(17.0f);
+    for (std::size_t c = 0; c < 18; c += 3)
+    {
+        const Point3 p{positions[c], positions[c + 1], positions[c + 2]};
+        Point3 expected;
+        if (p == Point3{0, 0, 0})
+            expected = {s, 0, 4 * s};
+        else if (p[0] == 2.0f || p[1] == 2.0f)
+            expected = {0, 0, 1}; // corners 1 and 2
+        else
+            expected = {1, 0, 0}; // corners 3 and 4
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_NEAR(normals[c + axis], expected[axis], 1e-6f) << "corner " << c / 3 << ", axis " << axis;
+        }
+    }
+}
+
+TEST(ModelImport, SmoothNormalsOfASphereAreRadialIndexedOrNot)
+{
+    // A UV sphere as indexed PLY (one vertex per point) and as OBJ (the importer makes one vertex per
+    // face corner). On the equator and at the poles the faces around a point are symmetric about the
+    // radius, so there the smooth normal is radial whatever the weights, while each facet's own normal
+    // is 7.5 degrees off it. Either file gives radial normals there.
+    MeshFixture sphere;
+    const int rings = 12;
+    const int sectors = 24;
+    for (int r = 0; r <= rings; ++r)
+    {
+        const double polar = M_PI * r / rings;
+        // Exactly one point at each pole.
+        const double ringRadius = r == 0 || r == rings ? 0.0 : std::sin(polar);
+        for (int s = 0; s < sectors; ++s)
+        {
+            const double azimuth = 2.0 * M_PI * s / sectors;
+            sphere.vertices.push_back({float(ringRadius * std::cos(azimuth)), float(ringRadius * std::sin(azimuth)),
+                                       float(std::cos(polar))});
+        }
+    }
+    for (int r = 0; r < rings; ++r)
+    {
+        for (int s = 0; s < sectors; ++s)
+        {
+            const int a = r * sectors + s;
+            const int b = r * sectors + (s + 1) % sectors;
+            sphere.faces.push_back({a, a + sectors, b + sectors, b});
+        }
+    }
+    TemporaryFolder folder;
+    for (const std::string& name : {std::string("sphere.ply"), std::string("sphere.obj")})
+    {
+        SCOPED_TRACE(name);
+        const std::string text = name == "sphere.ply" ? plyText(sphere) : objText(sphere);
+        ModelGeometryStore store;
+        importCapturingOutput(store, folder.write(name, text));
+        const auto& positions = store.verticesByFaceSize.at(4);
+        const auto& normals = store.normalsByFaceSize.at(4);
+        ASSERT_EQ(normals.size(), positions.size());
+        double worst = 0.0;
+        int symmetricCorners = 0;
+        for (std::size_t c = 0; c < positions.size(); c += 3)
+        {
+            if (std::fabs(positions[c + 2]) > 1e-6f && std::fabs(positions[c + 2]) != 1.0f)
+            {
+                continue;
+            }
+            ++symmetricCorners;
+            const double dot = positions[c] * normals[c] + positions[c + 1] * normals[c + 1] +
+                               positions[c + 2] * normals[c + 2];
+            const double lengths = std::sqrt(positions[c] * positions[c] + positions[c + 1] * positions[c + 1] +
+                                             positions[c + 2] * positions[c + 2]) *
+                                   std::sqrt(normals[c] * normals[c] + normals[c + 1] * normals[c + 1] +
+                                             normals[c + 2] * normals[c + 2]);
+            worst = std::max(worst, std::acos(std::min(1.0, dot / lengths)) * 180.0 / M_PI);
+        }
+        EXPECT_EQ(symmetricCorners, 4 * sectors + 2 * sectors * 2); // 4 quads at each equator point
+        EXPECT_LT(worst, 0.01);
+    }
+}
+
+TEST(ModelImport, PointsAndLinesGetNoNormalsBesideASurfaceTheyTakeItsNormal)
+{
+    // A mesh of points and lines alone has no normals (and no normal report); in a mesh with faces,
+    // a line's corners take the surface's normal where they lie on it, and a zero vector elsewhere.
+    TemporaryFolder folder;
+    {
+        MeshFixture lines;
+        lines.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+        lines.faces = {{0, 1}, {1, 2}, {2}};
+        ModelGeometryStore store;
+        const std::string output = importCapturingOutput(store, folder.write("lines.obj", objText(lines)));
+        EXPECT_TRUE(store.normalsByFaceSize.empty());
+        EXPECT_THAT(output, Not(HasSubstr("normals")));
+    }
+    {
+        MeshFixture mixed;
+        mixed.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}};
+        mixed.faces = {{0, 1, 2}, {0, 3}};
+        ModelGeometryStore store;
+        importCapturingOutput(store, folder.write("mixed.ply", plyText(mixed)));
+        const auto& positions = store.verticesByFaceSize.at(2);
+        const auto& normals = store.normalsByFaceSize.at(2);
+        ASSERT_EQ(normals.size(), 6u);
+        for (std::size_t c = 0; c < 6; c += 3)
+        {
+            const bool onSurface = positions[c] == 0.0f;
+            EXPECT_EQ(normals[c + 2], onSurface ? 1.0f : 0.0f) << "corner " << c / 3;
+            EXPECT_EQ(normals[c], 0.0f);
+            EXPECT_EQ(normals[c + 1], 0.0f);
+        }
+    }
 }
 
 TEST(ModelImport, FailuresPrintTheFailureLinesAndLeaveTheStoreAsItWas)

@@ -1,19 +1,25 @@
 // Multi-core production of super quadric shapes and the scene arrays: band
-// split, results independent of the number of workers, the timing line, the
-// fallback when a worker cannot start, and allocation of the scene arrays.
+// split, the usable processors, the persistent worker pool, results independent
+// of the number of workers, the timing line, the fallback when a worker cannot
+// start, and allocation of the scene arrays.
 
 #include "StepByStepGeneration.h"
 
 #include "framework/Platform.h"
+#include "superquadrics/SuperQuadricProductionPool.h"
 #include "superquadrics/SuperQuadricSceneGeometry.h"
 #include "superquadrics/SuperQuadricSettings.h"
 #include "superquadrics/SuperQuadricShapesProducer.h"
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +29,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CoutCapture.h"
@@ -43,9 +50,9 @@ int countMatches(const std::string& text, const std::string& pattern)
 
 struct Arrays
 {
-    std::vector<double> positions;
-    std::vector<double> normals;
-    std::vector<double> texCoords;
+    SuperQuadricArray positions;
+    SuperQuadricArray normals;
+    SuperQuadricArray texCoords;
 
     explicit Arrays(size_t positionDoubles, double fill = 0.0)
         : positions(positionDoubles, fill), normals(positionDoubles, fill),
@@ -54,7 +61,7 @@ struct Arrays
     }
 };
 
-bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
+bool sameBits(const SuperQuadricArray& a, const SuperQuadricArray& b)
 {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
@@ -96,7 +103,7 @@ Arrays produceBandByBand(int preset, int slices, int segments, double scale, uin
 
 // Equal up to the last-bit differences of u between band layouts: relative
 // 1e-6, NaN where the other has NaN.
-::testing::AssertionResult closeArrays(const std::vector<double>& a, const std::vector<double>& b)
+::testing::AssertionResult closeArrays(const SuperQuadricArray& a, const SuperQuadricArray& b)
 {
     if (a.size() != b.size())
         return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size();
@@ -144,8 +151,11 @@ TEST(SuperQuadricProduction, BandSplit)
         std::vector<std::pair<int, int>> bands;
     };
     const Case cases[] = {
-        {38, 8, {{0, 4}, {4, 8}, {8, 12}, {12, 16}, {16, 20}, {20, 24}, {24, 28}, {28, 38}}},
-        {3, 8, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 3}}},
+        // The rows left over by the division go one per band, from the first.
+        {38, 8, {{0, 5}, {5, 10}, {10, 15}, {15, 20}, {20, 25}, {25, 30}, {30, 34}, {34, 38}}},
+        {3, 8, {{0, 1}, {1, 2}, {2, 3}, {3, 3}, {3, 3}, {3, 3}, {3, 3}, {3, 3}}},
+        {51, 2, {{0, 26}, {26, 51}}},
+        {13, 4, {{0, 4}, {4, 7}, {7, 10}, {10, 13}}},
         {12, 4, {{0, 3}, {3, 6}, {6, 9}, {9, 12}}},
         {38, 1, {{0, 38}}},
         {3, 1, {{0, 3}}},
@@ -165,7 +175,7 @@ TEST(SuperQuadricProduction, BandSplit)
     }
 }
 
-TEST(SuperQuadricProduction, BandsCoverEveryRowOnce)
+TEST(SuperQuadricProduction, BandsCoverEveryRowOnceAndDifferByAtMostOneRow)
 {
     for (int slices = 1; slices <= 50; ++slices)
     {
@@ -173,23 +183,155 @@ TEST(SuperQuadricProduction, BandsCoverEveryRowOnce)
         {
             const uint32_t rowsPerThread = superQuadricRowsPerThread(slices, threads);
             int next = 0;
+            int fewest = slices;
+            int most = 0;
             for (uint32_t index = 0; index < threads; ++index)
             {
                 const SuperQuadricRowBand band = superQuadricRowBand(slices, index, rowsPerThread, threads);
+                fewest = std::min(fewest, band.lastRow - band.firstRow);
+                most = std::max(most, band.lastRow - band.firstRow);
                 if (band.firstRow == band.lastRow)
                     continue;
                 ASSERT_EQ(band.firstRow, next) << slices << " slices, " << threads << " threads";
                 next = band.lastRow;
             }
             ASSERT_EQ(next, slices) << slices << " slices, " << threads << " threads";
+            ASSERT_LE(most - fewest, 1) << slices << " slices, " << threads << " threads";
         }
     }
 }
 
-TEST(SuperQuadricProduction, NumberOfCoresIsTheLogicalProcessorCount)
+TEST(SuperQuadricProduction, NumberOfCoresIsTheUsableProcessorCount)
 {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(mask), &mask), 0);
     EXPECT_GE(numberOfCores(), 1u);
-    EXPECT_EQ(numberOfCores(), static_cast<uint32_t>(platformLogicalProcessorCount()));
+    EXPECT_EQ(numberOfCores(), static_cast<uint32_t>(CPU_COUNT(&mask)));
+    EXPECT_LE(numberOfCores(), static_cast<uint32_t>(platformLogicalProcessorCount()));
+}
+
+TEST(SuperQuadricProductionDeathTest, OneUsableProcessorUnderATighterAffinityMask)
+{
+    // As under `taskset -c N`: a process bound to one processor counts one,
+    // whatever the machine has.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto run = []()
+    {
+        cpu_set_t mask;
+        CPU_ZERO(&mask);
+        if (sched_getaffinity(0, sizeof(mask), &mask) != 0)
+            std::exit(2);
+        int first = 0;
+        while (!CPU_ISSET(first, &mask))
+            ++first;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        if (sched_setaffinity(0, sizeof(one), &one) != 0)
+            std::exit(3);
+        const uint32_t usable = usableProcessorCount();
+        std::cerr << "usable processors: " << usable << "\n";
+        std::exit(usable == 1 && numberOfCores() == 1 ? 0 : 1);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "usable processors: 1");
+}
+
+// ---------------------------------------------------------------------------
+// The worker pool
+
+namespace
+{
+// Threads of this process now, from /proc/self/task.
+int threadCount()
+{
+    int count = 0;
+    DIR* directory = opendir("/proc/self/task");
+    if (directory == nullptr)
+        return -1;
+    while (const dirent* entry = readdir(directory))
+    {
+        if (entry->d_name[0] != '.')
+            ++count;
+    }
+    closedir(directory);
+    return count;
+}
+
+struct BandRecord
+{
+    std::thread::id threads[4];
+    std::atomic<int> calls[4];
+};
+
+// A band long enough for a sleeping worker to wake and claim one.
+void recordBand(void* context, unsigned band)
+{
+    BandRecord& record = *static_cast<BandRecord*>(context);
+    record.threads[band] = std::this_thread::get_id();
+    record.calls[band].fetch_add(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+} // namespace
+
+TEST(SuperQuadricProductionPool, CallerRunsBandZeroAndTheWorkersClaimTheOthers)
+{
+    // Every band runs once per run, band 0 on the caller. The others go to the
+    // workers, or to the caller when it finds one unclaimed: over some runs the
+    // workers take part.
+    SuperQuadricProductionPool pool;
+    int bandsOnWorkers = 0;
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        BandRecord record{};
+        const SuperQuadricProductionPool::RunResult result = pool.run(4, &recordBand, &record);
+        EXPECT_EQ(result.firstUnstartedBand, 4u);
+        EXPECT_TRUE(result.startError.empty());
+        EXPECT_EQ(record.threads[0], std::this_thread::get_id());
+        for (int band = 0; band < 4; ++band)
+        {
+            EXPECT_EQ(record.calls[band].load(), 1) << "band " << band;
+            bandsOnWorkers += record.threads[band] != std::this_thread::get_id() ? 1 : 0;
+        }
+        EXPECT_EQ(pool.workerCount(), 3u);
+    }
+    EXPECT_GT(bandsOnWorkers, 0);
+    // Fewer bands than workers.
+    BandRecord record{};
+    pool.run(2, &recordBand, &record);
+    EXPECT_EQ(record.calls[0].load(), 1);
+    EXPECT_EQ(record.calls[1].load(), 1);
+    EXPECT_EQ(record.calls[2].load() + record.calls[3].load(), 0);
+    pool.stop();
+    EXPECT_EQ(pool.workerCount(), 0u);
+}
+
+TEST(SuperQuadricProduction, WorkersAreStartedOnceAndJoinedByStop)
+{
+    // Threads are started for the first solid, reused for every later one, and
+    // gone after stop (the test's close); the next production starts them again.
+    stopSuperQuadricProduction();
+    const int before = threadCount();
+    ASSERT_GT(before, 0);
+    Arrays arrays(18 * 6 * 6);
+    CoutCapture quiet;
+    SuperQuadricShapesProducer(2, arrays.positions, arrays.normals, arrays.texCoords, 6, 6, 1.0, false, 0, 3);
+    EXPECT_EQ(threadCount(), before + 2);
+    std::vector<std::thread::id> seen;
+    for (int solid = 0; solid < 200; ++solid)
+        SuperQuadricShapesProducer(solid % 12, arrays.positions, arrays.normals, arrays.texCoords, 6, 6, 1.0,
+                                   false, 0, 3);
+    EXPECT_EQ(threadCount(), before + 2);
+    EXPECT_EQ(SuperQuadricProductionPool::shared().workerCount(), 2u);
+    stopSuperQuadricProduction();
+    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(SuperQuadricProductionPool::shared().workerCount(), 0u);
+
+    const Arrays expected = produce(5, 6, 6, 1.0, false, 1);
+    SuperQuadricShapesProducer(5, arrays.positions, arrays.normals, arrays.texCoords, 6, 6, 1.0, false, 0, 3);
+    EXPECT_TRUE(closeArrays(arrays.positions, expected.positions));
+    stopSuperQuadricProduction();
 }
 
 // ---------------------------------------------------------------------------
@@ -325,9 +467,9 @@ TEST(SuperQuadricProduction, WritesOnlyItsShapeAtTheOffset)
 TEST(SuperQuadricProduction, EmptyNormalAndTextureArraysAreSkipped)
 {
     const Arrays full = produce(0, 6, 6, 1.0, false, 2);
-    std::vector<double> positions(18 * 36, 0.0);
-    std::vector<double> normals;
-    std::vector<double> texCoords;
+    SuperQuadricArray positions(18 * 36, 0.0);
+    SuperQuadricArray normals;
+    SuperQuadricArray texCoords;
     CoutCapture output;
     SuperQuadricShapesProducer(0, positions, normals, texCoords, 6, 6, 1.0, false, 0, 2);
     EXPECT_TRUE(sameBits(positions, full.positions));
@@ -424,6 +566,7 @@ TEST(SuperQuadricProductionDeathTest, UnstartableWorkerBandRunsOnTheCaller)
         std::ostringstream captured;
         std::streambuf* previous = std::cout.rdbuf(captured.rdbuf());
         // No room for another thread stack (8 MB), enough for small allocations.
+        stopSuperQuadricProduction();
         limitAddressSpace(2u << 20);
         SuperQuadricShapesProducer(3, arrays.positions, arrays.normals, arrays.texCoords, slices, segments,
                                    0.75, false, 0, workers);
@@ -431,7 +574,13 @@ TEST(SuperQuadricProductionDeathTest, UnstartableWorkerBandRunsOnTheCaller)
         const std::string text = captured.str();
 
         bool ok = true;
-        for (uint32_t index = 0; index < workers; ++index)
+        // Band 0 is the calling thread's own: only the three workers' bands fail to start.
+        if (text.find("threadId 0 ") != std::string::npos)
+        {
+            std::cerr << "a start failure line for the caller's own band\n";
+            ok = false;
+        }
+        for (uint32_t index = 1; index < workers; ++index)
         {
             const std::string line =
                 "Problem with starting the N-Core thread with threadId " + std::to_string(index) +
@@ -510,16 +659,14 @@ TEST(SuperQuadricScene, LayersAndOffsets)
 
 TEST(SuperQuadricScene, AllocationSizesTheArraysExactly)
 {
-    std::vector<double> positions(7, 3.0);
-    std::vector<double> normals;
-    std::vector<double> texCoords(5, 1.0);
+    SuperQuadricArray positions(7, 3.0);
+    SuperQuadricArray normals;
+    SuperQuadricArray texCoords(5, 1.0);
     ASSERT_TRUE(allocateSuperQuadricArrays(positions, normals, texCoords, 5, 4, 3));
     const SuperQuadricSceneCounts counts = superQuadricSceneCounts(5, 4, 3);
     EXPECT_EQ(positions.size(), counts.positionDoubles);
     EXPECT_EQ(normals.size(), counts.positionDoubles);
     EXPECT_EQ(texCoords.size(), counts.texCoordDoubles);
-    EXPECT_EQ(std::count(positions.begin(), positions.end(), 0.0), static_cast<long>(positions.size()));
-    EXPECT_EQ(std::count(texCoords.begin(), texCoords.end(), 0.0), static_cast<long>(texCoords.size()));
 
     // Smaller settings give up the larger storage.
     ASSERT_TRUE(allocateSuperQuadricArrays(positions, normals, texCoords, 3, 3, 1));
@@ -535,11 +682,38 @@ TEST(SuperQuadricScene, AllocationSizesTheArraysExactly)
     EXPECT_TRUE(texCoords.empty());
 }
 
+TEST(SuperQuadricScene, AllocationLeavesThePagesUntouchedUntilProduction)
+{
+    // 50 x 50 x 10 layers: 115 MB. Sizing the arrays must not write them (a
+    // zero-fill would make every page resident); producing them does.
+    const auto residentBytes = []()
+    {
+        std::ifstream statm("/proc/self/statm");
+        size_t size = 0;
+        size_t resident = 0;
+        statm >> size >> resident;
+        return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    };
+    const size_t bytes = superQuadricSceneCounts(50, 50, 10).bytes;
+    SuperQuadricArray positions;
+    SuperQuadricArray normals;
+    SuperQuadricArray texCoords;
+    const size_t before = residentBytes();
+    ASSERT_TRUE(allocateSuperQuadricArrays(positions, normals, texCoords, 50, 50, 10));
+    const size_t allocated = residentBytes();
+    EXPECT_LT(allocated - std::min(allocated, before), bytes / 20) << "of " << bytes << " bytes";
+    {
+        CoutCapture quiet;
+        produceSuperQuadricLayers(positions, normals, texCoords, 50, 50, 10, false);
+    }
+    EXPECT_GT(residentBytes() - std::min(residentBytes(), before), bytes * 9 / 10);
+}
+
 TEST(SuperQuadricScene, RebuildProducesEveryLayerAndPreset)
 {
-    std::vector<double> positions;
-    std::vector<double> normals;
-    std::vector<double> texCoords;
+    SuperQuadricArray positions;
+    SuperQuadricArray normals;
+    SuperQuadricArray texCoords;
     CoutCapture output;
     ASSERT_TRUE(rebuildSuperQuadricGeometry(positions, normals, texCoords, 4, 4, 2, false));
     const std::string text = output.text();
@@ -571,9 +745,9 @@ TEST(SuperQuadricSceneDeathTest, AllocationFailureLeavesTheGeometryEmpty)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto run = []()
     {
-        std::vector<double> positions(1000, 1.0);
-        std::vector<double> normals(1000, 1.0);
-        std::vector<double> texCoords(666, 1.0);
+        SuperQuadricArray positions(1000, 1.0);
+        SuperQuadricArray normals(1000, 1.0);
+        SuperQuadricArray texCoords(666, 1.0);
         std::ostringstream captured;
         std::streambuf* previous = std::cout.rdbuf(captured.rdbuf());
         limitAddressSpace(512u << 20);
@@ -604,9 +778,9 @@ TEST(SuperQuadricSceneDeathTest, ReallocationNeverHoldsTwoCopies)
         // 20 x 20 x 40 layers: about 61 MB. The limit leaves room for one set
         // of arrays but not for two.
         const size_t bytes = superQuadricSceneCounts(20, 20, 40).bytes;
-        std::vector<double> positions;
-        std::vector<double> normals;
-        std::vector<double> texCoords;
+        SuperQuadricArray positions;
+        SuperQuadricArray normals;
+        SuperQuadricArray texCoords;
         limitAddressSpace(bytes + bytes / 2);
         const bool first = allocateSuperQuadricArrays(positions, normals, texCoords, 20, 20, 40);
         const bool second = allocateSuperQuadricArrays(positions, normals, texCoords, 20, 20, 40);

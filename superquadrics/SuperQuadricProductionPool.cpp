@@ -1,0 +1,177 @@
+#include "superquadrics/SuperQuadricProductionPool.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <thread>
+
+namespace
+{
+// How long a waiting thread polls before it blocks. A rebuild hands out the next
+// solid within a few microseconds of the last one, so a short poll saves the
+// futex wake-up of most solids; a longer one only burns the time slice that a
+// worker then lacks for its band on a busy machine.
+constexpr std::chrono::microseconds spinTime(50);
+
+inline void relaxWhileSpinning()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Polls `done` until it holds or the spin time has passed; true when it held.
+template <typename Condition> bool spinUntil(Condition done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + spinTime;
+    for (;;)
+    {
+        for (int i = 0; i < 64; ++i)
+        {
+            if (done())
+                return true;
+            relaxWhileSpinning();
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return done();
+    }
+}
+} // namespace
+
+SuperQuadricProductionPool& SuperQuadricProductionPool::shared()
+{
+    static SuperQuadricProductionPool pool;
+    return pool;
+}
+
+SuperQuadricProductionPool::~SuperQuadricProductionPool()
+{
+    stop();
+}
+
+unsigned SuperQuadricProductionPool::workerCount() const
+{
+    return aliveWorkers.load(std::memory_order_acquire);
+}
+
+SuperQuadricProductionPool::RunResult SuperQuadricProductionPool::run(unsigned bandCount, BandFunction function,
+                                                                      void* context)
+{
+    RunResult result;
+    if (bandCount == 0)
+        return result;
+    // The band fields of the state word hold up to 65535 bands.
+    bandCount = std::min(bandCount, 65535u);
+
+    // Start the workers this run lacks. A new worker has already "seen" the
+    // current generation, so it waits for the run published below.
+    const uint64_t generation = generationOf(state.load(std::memory_order_acquire)) + 1;
+    while (workers.size() + 1 < bandCount)
+    {
+        try
+        {
+            workers.reserve(workers.size() + 1);
+            workers.emplace_back(&SuperQuadricProductionPool::workerLoop, this, generation - 1);
+            aliveWorkers.store(static_cast<unsigned>(workers.size()), std::memory_order_release);
+        }
+        catch (const std::exception& exception)
+        {
+            result.startError = exception.what();
+            break;
+        }
+    }
+    result.firstUnstartedBand = std::min(bandCount, static_cast<unsigned>(workers.size()) + 1);
+
+    jobFunction = function;
+    jobContext = context;
+    remainingBands.store(bandCount, std::memory_order_relaxed);
+    // Band 0 is the caller's own; bands 1 and up are there to be claimed.
+    state.store(packState(generation, 1, bandCount), std::memory_order_seq_cst);
+    if (bandCount > 1 && !workers.empty())
+    {
+        {
+            // Taking the lock orders this wake-up after a worker's last check.
+            std::lock_guard<std::mutex> lock(mutex);
+        }
+        workAvailable.notify_all();
+    }
+
+    function(context, 0);
+    remainingBands.fetch_sub(1, std::memory_order_acq_rel);
+    runClaimedBands(generation);
+    waitForCountdown();
+    return result;
+}
+
+void SuperQuadricProductionPool::runClaimedBands(uint64_t generation)
+{
+    uint64_t current = state.load(std::memory_order_acquire);
+    for (;;)
+    {
+        const unsigned next = unsigned(current >> 16) & 0xFFFFu;
+        const unsigned count = unsigned(current) & 0xFFFFu;
+        if (generationOf(current) != generation || next >= count)
+            return;
+        if (!state.compare_exchange_weak(current, packState(generation, next + 1, count),
+                                         std::memory_order_acq_rel, std::memory_order_acquire))
+            continue;
+        jobFunction(jobContext, next);
+        if (remainingBands.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            workDone.notify_one();
+            return;
+        }
+        current = state.load(std::memory_order_acquire);
+    }
+}
+
+void SuperQuadricProductionPool::waitForCountdown()
+{
+    if (spinUntil([this]() { return remainingBands.load(std::memory_order_acquire) == 0; }))
+        return;
+    std::unique_lock<std::mutex> lock(mutex);
+    workDone.wait(lock, [this]() { return remainingBands.load(std::memory_order_acquire) == 0; });
+}
+
+void SuperQuadricProductionPool::workerLoop(uint64_t seenGeneration)
+{
+    for (;;)
+    {
+        const auto newRun = [this, seenGeneration]()
+        {
+            return generationOf(state.load(std::memory_order_acquire)) != seenGeneration ||
+                   stopping.load(std::memory_order_acquire);
+        };
+        if (!spinUntil(newRun))
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            workAvailable.wait(lock, newRun);
+        }
+        if (stopping.load(std::memory_order_acquire))
+            return;
+        seenGeneration = generationOf(state.load(std::memory_order_acquire));
+        runClaimedBands(seenGeneration);
+    }
+}
+
+void SuperQuadricProductionPool::stop()
+{
+    if (workers.empty())
+        return;
+    stopping.store(true, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+    }
+    workAvailable.notify_all();
+    for (boost::thread& worker : workers)
+    {
+        if (worker.joinable())
+            worker.join();
+    }
+    workers.clear();
+    aliveWorkers.store(0, std::memory_order_release);
+    stopping.store(false, std::memory_order_release);
+}
