@@ -203,7 +203,8 @@ int BenchmarkRunner::run()
     const int count = static_cast<int>(plan.scenarios.size());
     std::cout << "Benchmark: " << count << " scenario" << (count == 1 ? "" : "s") << " of test "
               << settings.currentTest << " (" << plan.options.scenarios << "), warm-up "
-              << plan.options.warmupSeconds << " s, measured " << plan.options.seconds << " s each" << std::endl;
+              << plan.options.warmupSeconds << " s, measured " << plan.options.seconds << " s each"
+              << std::endl;
 
     std::vector<ScenarioResult> results;
     for (int i = 0; i < count && !windowClosed; ++i)
@@ -224,7 +225,8 @@ int BenchmarkRunner::run()
     if (timeQuery != 0)
         glDeleteQueries(1, &timeQuery);
 
-    std::cout << std::endl << "Benchmark summary, test " << settings.currentTest << " (" << info.testName << "), "
+    std::cout << std::endl
+              << "Benchmark summary, test " << settings.currentTest << " (" << info.testName << "), "
               << info.renderer << ", " << width << "x" << height << ":" << std::endl;
     for (const std::string& line : summaryTable(results))
         std::cout << line << std::endl;
@@ -444,9 +446,9 @@ ScenarioResult BenchmarkRunner::runScenario(const Scenario& scenario)
 
     try
     {
-        test = createTest(settings.currentTest, width, height, texturesDirectoryName, settings.textureFileName,
-                          modelsDirectoryName, settings.modelFileName, settings.modelLoaderDescriptorFileName,
-                          settings.useMultiSample);
+        test = createTest(settings.currentTest, width, height, texturesDirectoryName,
+                          settings.textureFileName, modelsDirectoryName, settings.modelFileName,
+                          settings.modelLoaderDescriptorFileName, settings.useMultiSample);
         // Measured without VSync and without the HUD, unless a key switches them on.
         test->useVSynch = 0;
         test->showUIInformation = 0;

@@ -161,7 +161,8 @@ std::string extendedHelpText(const std::string& programName)
     text += "   -results PREFIX                benchmark: write PREFIX.json and PREFIX.csv\n";
     text += "   -seconds S                     benchmark: measured run per scenario (default 5)\n";
     text += "   -warmup S                      benchmark: warm-up per scenario (default 2)\n";
-    text += "   -screenshot DIR                benchmark: each scenario's last measured frame as DIR/<name>.png\n";
+    text += "   -screenshot DIR                benchmark: each scenario's last measured frame as "
+            "DIR/<name>.png\n";
     return text;
 }
 

@@ -20,7 +20,9 @@ std::string setList(int test)
 
 bool isWritableFolder(const std::string& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK) == 0;
 }
 } // namespace
@@ -64,8 +66,8 @@ bool prepareBenchmarkPlan(const BenchmarkOptions& options, BenchmarkPlan& plan, 
         std::string reason;
         if (!readScenarioFile(options.scenarios, text, reason))
         {
-            error = "'" + options.scenarios + "' is no scenario set of test " + std::to_string(options.test) + " (" +
-                    setList(options.test) + ") and no readable scenario file: " + reason;
+            error = "'" + options.scenarios + "' is no scenario set of test " + std::to_string(options.test) +
+                    " (" + setList(options.test) + ") and no readable scenario file: " + reason;
             return false;
         }
         origin = "scenario file '" + options.scenarios + "'";
@@ -86,7 +88,8 @@ bool prepareBenchmarkPlan(const BenchmarkOptions& options, BenchmarkPlan& plan, 
     }
     if (!options.screenshotFolder.empty() && !isWritableFolder(options.screenshotFolder))
     {
-        error = "-screenshot: '" + options.screenshotFolder + "' is no writable folder (in benchmark mode it names "
+        error = "-screenshot: '" + options.screenshotFolder +
+                "' is no writable folder (in benchmark mode it names "
                 "the folder of the scenario screenshots)";
         return false;
     }

@@ -185,8 +185,9 @@ std::string resultsJson(const BenchmarkRunInfo& run, const std::vector<ScenarioR
     j << "  \"seconds\": " << number(run.seconds) << ",\n";
     j << "  \"warmupSeconds\": " << number(run.warmupSeconds) << ",\n";
     j << "  \"window\": {\"width\": " << run.windowWidth << ", \"height\": " << run.windowHeight << "},\n";
-    j << "  \"driver\": {\"vendor\": " << jsonString(run.vendor) << ", \"renderer\": " << jsonString(run.renderer)
-      << ", \"version\": " << jsonString(run.version) << ", \"glslVersion\": " << jsonString(run.glslVersion)
+    j << "  \"driver\": {\"vendor\": " << jsonString(run.vendor)
+      << ", \"renderer\": " << jsonString(run.renderer) << ", \"version\": " << jsonString(run.version)
+      << ", \"glslVersion\": " << jsonString(run.glslVersion)
       << ", \"timerQueries\": " << (run.timerQueries ? "true" : "false") << "},\n";
     j << "  \"machine\": {\"cpuModel\": " << jsonString(run.cpuModel)
       << ", \"logicalProcessors\": " << run.logicalProcessors << ", \"kernel\": " << jsonString(run.kernel)
@@ -214,7 +215,8 @@ std::string resultsJson(const BenchmarkRunInfo& run, const std::vector<ScenarioR
               << ", \"p90Ms\": " << number(s.p90Ms) << ", \"p99Ms\": " << number(s.p99Ms)
               << ", \"maxMs\": " << number(s.maxMs) << ", \"low1PercentFps\": " << number(s.low1PercentFps)
               << ", \"stddevMs\": " << number(s.stddevMs) << ", \"cpuP50Ms\": " << number(s.cpuP50Ms)
-              << ", \"gpuP50Ms\": " << optionalNumber(s.hasGpu, s.gpuP50Ms) << ", \"totalMs\": " << number(s.totalMs);
+              << ", \"gpuP50Ms\": " << optionalNumber(s.hasGpu, s.gpuP50Ms)
+              << ", \"totalMs\": " << number(s.totalMs);
         }
         j << "},\n";
         j << "      \"rebuildMs\": " << optionalNumber(r.rebuildMs >= 0.0, r.rebuildMs) << ",\n";
@@ -227,7 +229,8 @@ std::string resultsJson(const BenchmarkRunInfo& run, const std::vector<ScenarioR
         j << "      \"screenshot\": " << (r.screenshot.empty() ? "null" : jsonString(r.screenshot)) << ",\n";
         j << "      \"frameTimesMs\": " << numberArray(r.frameMs) << ",\n";
         j << "      \"cpuTimesMs\": " << numberArray(r.cpuMs) << ",\n";
-        j << "      \"gpuTimesMs\": " << (r.gpuMs.empty() ? std::string("null") : numberArray(r.gpuMs)) << "\n";
+        j << "      \"gpuTimesMs\": " << (r.gpuMs.empty() ? std::string("null") : numberArray(r.gpuMs))
+          << "\n";
         j << "    }";
     }
     j << "\n  ]\n}\n";
@@ -236,9 +239,10 @@ std::string resultsJson(const BenchmarkRunInfo& run, const std::vector<ScenarioR
 
 std::string resultsCsv(const std::vector<ScenarioResult>& scenarios)
 {
-    std::string csv = "name,keys,status,reason,frames,mean_fps,p50_ms,p90_ms,p99_ms,max_ms,low1_fps,stddev_ms,"
-                      "cpu_p50_ms,gpu_p50_ms,rebuild_ms,triangles,vertices,gl_errors,peak_resident_kb,"
-                      "video_memory_mb\n";
+    std::string csv =
+        "name,keys,status,reason,frames,mean_fps,p50_ms,p90_ms,p99_ms,max_ms,low1_fps,stddev_ms,"
+        "cpu_p50_ms,gpu_p50_ms,rebuild_ms,triangles,vertices,gl_errors,peak_resident_kb,"
+        "video_memory_mb\n";
     for (const ScenarioResult& r : scenarios)
     {
         const FrameStatistics& s = r.statistics;
@@ -260,9 +264,11 @@ std::string resultsCsv(const std::vector<ScenarioResult>& scenarios)
 
 std::string progressLine(int index, int count, const ScenarioResult& result)
 {
-    std::string line = "[" + std::to_string(index) + "/" + std::to_string(count) + "] " + result.name + " \xe2\x80\xa6 ";
+    std::string line =
+        "[" + std::to_string(index) + "/" + std::to_string(count) + "] " + result.name + " \xe2\x80\xa6 ";
     if (result.status == ScenarioStatus::OK)
-        return line + fixed(result.statistics.meanFps, 1) + " FPS, p99 " + fixed(result.statistics.p99Ms, 1) + " ms";
+        return line + fixed(result.statistics.meanFps, 1) + " FPS, p99 " + fixed(result.statistics.p99Ms, 1) +
+               " ms";
     return line + statusName(result.status) + (result.reason.empty() ? "" : " (" + result.reason + ")");
 }
 
@@ -272,9 +278,9 @@ std::vector<std::string> summaryTable(const std::vector<ScenarioResult>& scenari
     for (const ScenarioResult& r : scenarios)
         nameWidth = std::max(nameWidth, r.name.size());
     std::vector<std::string> lines;
-    lines.push_back(padded("scenario", nameWidth, false) + "  " + padded("status", 11, false) + padded("FPS", 10, true) +
-                    padded("p50 ms", 10, true) + padded("p99 ms", 10, true) + padded("1% low", 10, true) +
-                    padded("CPU ms", 10, true) + padded("GPU ms", 10, true));
+    lines.push_back(padded("scenario", nameWidth, false) + "  " + padded("status", 11, false) +
+                    padded("FPS", 10, true) + padded("p50 ms", 10, true) + padded("p99 ms", 10, true) +
+                    padded("1% low", 10, true) + padded("CPU ms", 10, true) + padded("GPU ms", 10, true));
     for (const ScenarioResult& r : scenarios)
     {
         const FrameStatistics& s = r.statistics;
@@ -299,8 +305,11 @@ bool checkResultsPrefix(const std::string& prefix, std::string& error)
         return false;
     }
     const size_t slash = prefix.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : prefix.substr(0, slash));
-    struct stat info{};
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : prefix.substr(0, slash));
+    struct stat info
+    {
+    };
     if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
     {
         error = "the folder '" + folder + "' does not exist";

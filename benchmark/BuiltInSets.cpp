@@ -38,13 +38,18 @@ Lines lighting(int test)
 {
     if (test == 1)
         return {{"unlit", ""}};
-    return {{"fixed", "1"}, {"phong", "2"}, {"blinn-phong", "3"}, {"gaussian", "4"}, {"toon", "5"}, {"gooch", "6"}};
+    return {{"fixed", "1"},    {"phong", "2"}, {"blinn-phong", "3"},
+            {"gaussian", "4"}, {"toon", "5"},  {"gooch", "6"}};
 }
 
 Lines effects(int test)
 {
     if (test == 1)
-        return {{"wireframe", "w"}, {"black-background", "b"}, {"hud", "u"}, {"vsync", "v"}, {"auto-rotate", "a"}};
+        return {{"wireframe", "w"},
+                {"black-background", "b"},
+                {"hud", "u"},
+                {"vsync", "v"},
+                {"auto-rotate", "a"}};
 
     Lines lines = {{"fog", "f"}, {"texturing", "t"}, {"sphere-mapping", "s"}};
     if (test == 3)

@@ -10,9 +10,9 @@
 struct FrameStatistics
 {
     int frames = 0;
-    double totalMs = 0.0;     // sum of the frame times
-    double meanFps = 0.0;     // frames / total time
-    double p50Ms = 0.0;       // frame time percentiles
+    double totalMs = 0.0; // sum of the frame times
+    double meanFps = 0.0; // frames / total time
+    double p50Ms = 0.0;   // frame time percentiles
     double p90Ms = 0.0;
     double p99Ms = 0.0;
     double maxMs = 0.0;

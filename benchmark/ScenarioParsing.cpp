@@ -126,8 +126,9 @@ ScenarioParseResult parseScenarioText(const std::string& text)
         if (name.empty())
             return failure(lineNumber, "the scenario has no name before ':'");
         if (!isValidScenarioName(name))
-            return failure(lineNumber, "bad scenario name '" + printable(name) +
-                                           "' (1 to 100 letters, digits, '.', '_' or '-', not starting with '.')");
+            return failure(lineNumber,
+                           "bad scenario name '" + printable(name) +
+                               "' (1 to 100 letters, digits, '.', '_' or '-', not starting with '.')");
         for (size_t i = 0; i < result.scenarios.size(); ++i)
             if (result.scenarios[i].name == name)
                 return failure(lineNumber, "scenario name '" + name + "' is already used on line " +
@@ -170,7 +171,9 @@ std::string keysText(const std::vector<BenchmarkKey>& keys)
 
 bool readScenarioFile(const std::string& path, std::string& text, std::string& error)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (stat(path.c_str(), &info) != 0)
     {
         error = std::strerror(errno);

@@ -32,7 +32,8 @@ BenchmarkRunInfo sampleRun()
     run.toolVersion = "7.0.0.0";
     run.date = "2026-12-16T14:30:33Z";
     // Quotes, backslashes, a tab, UTF-8 and a byte that is no UTF-8.
-    run.commandLine = {"build/tessaloom", "-benchmark", "my \"file\"\\x.txt", "tab\there", "caf\xc3\xa9", "bad\xff"};
+    run.commandLine = {"build/tessaloom", "-benchmark",  "my \"file\"\\x.txt",
+                       "tab\there",       "caf\xc3\xa9", "bad\xff"};
     run.test = 2;
     run.testName = "Super Quadrics Tests";
     run.scenarioSource = "methods";
@@ -258,9 +259,11 @@ TEST(BenchmarkPlan, BadInputIsOneLineAndNothingIsCreated)
         std::string screenshots;
         std::string message;
     } cases[] = {
-        {1, "production", "", "", "test 1 has no scenario set 'production' (sets: methods, lighting, effects, all)"},
-        {2, "method", "", "", "'method' is no scenario set of test 2 (methods, lighting, effects, all, production) "
-                              "and no readable scenario file: No such file or directory"},
+        {1, "production", "", "",
+         "test 1 has no scenario set 'production' (sets: methods, lighting, effects, all)"},
+        {2, "method", "", "",
+         "'method' is no scenario set of test 2 (methods, lighting, effects, all, production) "
+         "and no readable scenario file: No such file or directory"},
         {3, folder, "", "", "and no readable scenario file: not a regular file"},
         {3, empty, "", "", "scenario file '" + empty + "': no scenarios"},
         {3, badKey, "", "", "scenario file '" + badKey + "': line 4: unknown key 'F99'"},

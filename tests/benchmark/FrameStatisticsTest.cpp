@@ -54,14 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
         // One frame: every percentile is that frame, the 1 % low is that frame.
         StatisticsCase{"single", {10.0}, 100.0, 10.0, 10.0, 10.0, 10.0, 100.0, 0.0},
         // Five unsorted frames: linear interpolation between ranks; the 1 % low is the slowest frame alone.
-        StatisticsCase{"five", {4.0, 8.0, 2.0, 6.0, 10.0}, 1000.0 * 5 / 30, 6.0, 9.2, 9.92, 10.0, 100.0,
-                       std::sqrt(8.0)},
+        StatisticsCase{
+            "five", {4.0, 8.0, 2.0, 6.0, 10.0}, 1000.0 * 5 / 30, 6.0, 9.2, 9.92, 10.0, 100.0, std::sqrt(8.0)},
         // 1..100 ms: p50 between 50 and 51, the 1 % low is the one 100 ms frame.
         StatisticsCase{"hundred", oneToHundred(), 1000.0 * 100 / 5050, 50.5, 90.1, 99.01, 100.0, 10.0,
                        std::sqrt(9999.0 / 12.0)},
         // 150 frames: 1 % is 1.5 frames, rounded up to the two slowest (100 and 50 ms).
-        StatisticsCase{"oneAndAHalfSlowest", twoSlowFramesIn150(), 1000.0 * 150 / 1630, 10.0, 10.0, 30.4, 100.0,
-                       1000.0 / 75.0, 7.99472}),
+        StatisticsCase{"oneAndAHalfSlowest", twoSlowFramesIn150(), 1000.0 * 150 / 1630, 10.0, 10.0, 30.4,
+                       100.0, 1000.0 / 75.0, 7.99472}),
     [](const ::testing::TestParamInfo<StatisticsCase>& info) { return std::string(info.param.name); });
 
 TEST(FrameStatistics, SlowestOnePercentCountIsAtLeastOneFrame)

@@ -19,12 +19,14 @@ TEST(BenchmarkKeys, NamesAndCodes)
         bool special;
         int code;
     } cases[] = {
-        {"F1", true, true, 1},     {"F9", true, true, 9},     {"F10", true, true, 10},  {"F12", true, true, 12},
-        {"space", true, false, 32}, {"Escape", true, false, 27}, {"a", true, false, 'a'}, {"A", true, false, 'A'},
-        {"[", true, false, '['},   {"~", true, false, '~'},   {"#", true, false, '#'},  {"F", true, false, 'F'},
-        {"F0", false, false, 0},   {"F13", false, false, 0},  {"F01", false, false, 0}, {"f1", false, false, 0},
-        {"F1x", false, false, 0},  {"Space", false, false, 0}, {"esc", false, false, 0}, {"", false, false, 0},
-        {" ", false, false, 0},    {"\t", false, false, 0},   {"\x7f", false, false, 0}, {"\xc3\xa9", false, false, 0},
+        {"F1", true, true, 1},    {"F9", true, true, 9},      {"F10", true, true, 10},
+        {"F12", true, true, 12},  {"space", true, false, 32}, {"Escape", true, false, 27},
+        {"a", true, false, 'a'},  {"A", true, false, 'A'},    {"[", true, false, '['},
+        {"~", true, false, '~'},  {"#", true, false, '#'},    {"F", true, false, 'F'},
+        {"F0", false, false, 0},  {"F13", false, false, 0},   {"F01", false, false, 0},
+        {"f1", false, false, 0},  {"F1x", false, false, 0},   {"Space", false, false, 0},
+        {"esc", false, false, 0}, {"", false, false, 0},      {" ", false, false, 0},
+        {"\t", false, false, 0},  {"\x7f", false, false, 0},  {"\xc3\xa9", false, false, 0},
         {"ab", false, false, 0},
     };
     for (const Case& c : cases)
@@ -50,7 +52,7 @@ TEST(BenchmarkKeys, HudRefusesGeometryStageAndTessellationKeysOnly)
         const char* key;
         bool refusedWithoutGS;
         bool refusedWithoutTessellation;
-    } cases[] = {{"F7", false, false}, {"F8", true, false}, {"F9", true, false}, {"F10", false, true},
+    } cases[] = {{"F7", false, false}, {"F8", true, false}, {"F9", true, false},  {"F10", false, true},
                  {"F11", true, true},  {"F12", true, true}, {"F5", false, false}, {"8", false, false}};
     for (const Case& c : cases)
     {
@@ -191,12 +193,14 @@ TEST(BuiltInSets, ContentsPerTest)
     const Scenario* level64 = find(effects2, "tess-64-position");
     ASSERT_NE(nullptr, level64);
     EXPECT_EQ(33u, level64->keys.size());
-    EXPECT_EQ(20u + 2u, [&] {
-        size_t n = 0;
-        for (const Scenario& s : effects3)
-            n += s.name.rfind("tess-", 0) == 0;
-        return n;
-    }());
+    EXPECT_EQ(20u + 2u,
+              [&]
+              {
+                  size_t n = 0;
+                  for (const Scenario& s : effects3)
+                      n += s.name.rfind("tess-", 0) == 0;
+                  return n;
+              }());
 
     // The production sweep: steps 10 from 38 is 28 'z' presses, 16 layers 15 'p' presses.
     const Scenario* sweep = find(production, "steps-10-layers-16");
