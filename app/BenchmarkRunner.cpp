@@ -63,7 +63,7 @@ std::string glString(GLenum name)
     return text != nullptr ? reinterpret_cast<const char*>(text) : "";
 }
 
-// Frames before the first measured one; the wait for the window's first reshape.
+// How long to wait for the window to be mapped and sized.
 constexpr double windowWaitSeconds = 10.0;
 } // namespace
 
@@ -162,6 +162,14 @@ void BenchmarkRunner::waitForWindow()
         width = glutGet(GLUT_WINDOW_WIDTH);
         height = glutGet(GLUT_WINDOW_HEIGHT);
     }
+    // Full screen arrives as a second reshape after the windowed one.
+    if (settings.fullscreen)
+        while (!windowClosed && platformTickCount() < deadline &&
+               (width != glutGet(GLUT_SCREEN_WIDTH) || height != glutGet(GLUT_SCREEN_HEIGHT)))
+        {
+            glutMainLoopEvent();
+            usleep(1000);
+        }
 }
 
 void BenchmarkRunner::fillRunInfo()
@@ -394,8 +402,8 @@ bool BenchmarkRunner::runFrames(double seconds, int minimumFrames, bool measured
         lastSwapTick = now;
         lastFrameMs = milliseconds(wall);
 
-        if (result.rebuildMs < 0.0 && !measured && frames == 0 && result.warmupFrames < 0)
-            result.rebuildMs = milliseconds(now - frameStart);
+        if (frames == 0)
+            firstFrameMs = milliseconds(now - frameStart);
 
         result.glErrors += hook.glErrors;
         if (hook.glErrors > 0 && result.reason.empty())
@@ -466,11 +474,10 @@ ScenarioResult BenchmarkRunner::runScenario(const Scenario& scenario)
 
         // The first warm-up frame rebuilds the geometry when the keys (or the start) asked for it.
         const bool rebuild = rebuildPending();
-        result.warmupFrames = -1;
         if (!runFrames(plan.options.warmupSeconds, minimumWarmupFrames, false, result))
             return result;
-        if (!rebuild)
-            result.rebuildMs = -1.0;
+        if (rebuild)
+            result.rebuildMs = firstFrameMs;
         if (!runFrames(plan.options.seconds, minimumMeasuredFrames, true, result))
             return result;
 

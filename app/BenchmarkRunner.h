@@ -82,4 +82,5 @@ class BenchmarkRunner
     FramePixels lastFrame;
     int64_t lastSwapTick = 0;
     double lastFrameMs = 0.0;
+    double firstFrameMs = 0.0; // the first frame of the last runFrames, from its start to its swap
 };
