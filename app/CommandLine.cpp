@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "benchmark/BenchmarkPlan.h"
+
 #include <GL/freeglut.h>
 
 #include <cstdlib>
@@ -84,12 +86,49 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv)
                 return usage();
             s.screenshotFile = value;
         }
+        else if (std::strcmp(word, "-benchmark") == 0)
+        {
+            if (!hasValue)
+                return usage();
+            s.benchmarkScenarios = value;
+        }
+        else if (std::strcmp(word, "-results") == 0)
+        {
+            if (!hasValue)
+                return usage();
+            s.resultsPrefix = value;
+        }
+        else if (std::strcmp(word, "-seconds") == 0 || std::strcmp(word, "-warmup") == 0)
+        {
+            if (!hasValue)
+                return usage();
+            const bool warmup = word[1] == 'w';
+            double seconds = 0.0;
+            if (!parseSeconds(value, warmup, seconds))
+            {
+                result.action = CommandLineAction::BAD_OPTION;
+                result.error = std::string(word) + " " + value + ": expected a number of seconds" +
+                               (warmup ? " (0 or more)" : " above 0");
+                return result;
+            }
+            (warmup ? s.warmupSeconds : s.benchmarkSeconds) = seconds;
+        }
         else if (std::strcmp(word, "--help") == 0)
         {
             result.action = CommandLineAction::EXTENDED_HELP;
             return result;
         }
         // Any other word is ignored; a value word falls through here too.
+    }
+    if (s.benchmarkScenarios.empty() && !s.resultsPrefix.empty())
+    {
+        result.action = CommandLineAction::BAD_OPTION;
+        result.error = "-results needs -benchmark";
+    }
+    else if (!s.benchmarkScenarios.empty() && s.frames > 0)
+    {
+        result.action = CommandLineAction::BAD_OPTION;
+        result.error = "-frames can't be used with -benchmark (each scenario runs for -seconds)";
     }
     return result;
 }
@@ -117,6 +156,13 @@ std::string extendedHelpText(const std::string& programName)
     text += "   -frames #                      leave after # rendered frames\n";
     text += "   -screenshot #                  save the last frame as PNG file #\n";
     text += "   --help                         this text with the scripting options\n";
+    text += "   -benchmark SCENARIOS           run a built-in scenario set (methods, lighting, effects,\n";
+    text += "                                  all; production for test 2) or a scenario file, unattended\n";
+    text += "   -results PREFIX                benchmark: write PREFIX.json and PREFIX.csv\n";
+    text += "   -seconds S                     benchmark: measured run per scenario (default 5)\n";
+    text += "   -warmup S                      benchmark: warm-up per scenario (default 2)\n";
+    text += "   -screenshot DIR                benchmark: each scenario's last measured frame as "
+            "DIR/<name>.png\n";
     return text;
 }
 

@@ -27,6 +27,13 @@ struct StartupSettings
     // Additions for scripting and machines without a screen.
     int frames = 0;             // leave the main loop after this many frames; 0 = run until closed
     std::string screenshotFile; // write the last frame here as PNG when the run ends
+                                // (in benchmark mode: the folder of the scenario screenshots)
+
+    // Benchmark mode: run scenarios unattended and write their figures.
+    std::string benchmarkScenarios; // a built-in set name or a scenario file; empty: interactive run
+    std::string resultsPrefix;      // PREFIX.json and PREFIX.csv
+    double benchmarkSeconds = 5.0;
+    double warmupSeconds = 2.0;
 };
 
 enum class CommandLineAction
@@ -34,12 +41,14 @@ enum class CommandLineAction
     RUN,
     USAGE,         // print the usage text to standard error and exit with status -1
     EXTENDED_HELP, // print the usage text and the additions to standard output and exit 0
+    BAD_OPTION,    // print error (one line) and exit with status 2
 };
 
 struct CommandLineResult
 {
     CommandLineAction action = CommandLineAction::RUN;
     StartupSettings settings;
+    std::string error; // for BAD_OPTION
 };
 
 // Examines argv[1..argc-1] one word at a time. The word after a value-taking

@@ -1,8 +1,10 @@
 // Tessaloom entry point: parses the command line, opens the one window, builds
 // the chosen test and hands it every window event until the window closes.
 
+#include "app/BenchmarkRunner.h"
 #include "app/CommandLine.h"
 #include "app/Screenshot.h"
+#include "benchmark/BenchmarkPlan.h"
 #include "framework/TestFactory.h"
 
 #include <GL/glew.h>
@@ -10,6 +12,8 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -21,19 +25,22 @@ int framesRendered = 0;
 std::string screenshotFile;
 FramePixels lastFrame;
 
-// Keeps a frame for the screenshot. Before a swap the back buffer holds the
-// finished frame. After it, the back buffer still holds the frame on drivers
-// that copy on swap (Mesa's software rasterisers); the front buffer of a window
-// can't be read back there.
+// Keeps the finished frame for the screenshot: called right before the swap,
+// while the back buffer holds it (after the swap its contents are undefined).
 void captureFrame()
 {
     lastFrame = readColourBuffer(GL_BACK, glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
 }
 
-void captureLastFrame()
+// A run ended by Escape or by closing the window: one more frame of the same
+// state is drawn with the capture armed, so the picture is read before its swap.
+void captureFinalFrame()
 {
-    if (!screenshotFile.empty())
-        captureFrame();
+    if (screenshotFile.empty() || !lastFrame.rgba.empty())
+        return;
+    beforeBufferSwap = captureFrame;
+    activeTest->renderScene();
+    beforeBufferSwap = nullptr;
 }
 
 [[noreturn]] void printUsage(const char* programName)
@@ -45,7 +52,7 @@ void captureLastFrame()
 void keyboardCallback(unsigned char key, int x, int y)
 {
     if (key == 27)
-        captureLastFrame();
+        captureFinalFrame();
     activeTest->keyboard(key, x, y);
 }
 void specialCallback(int key, int x, int y)
@@ -81,8 +88,7 @@ void closeCallback()
     if (!screenshotFile.empty())
     {
         // Closed by the window manager: the window and its context still exist.
-        if (lastFrame.rgba.empty())
-            captureLastFrame();
+        captureFinalFrame();
         std::string error;
         if (savePixelsAsPNG(lastFrame, screenshotFile, error))
             std::cout << "Screenshot saved to: " << screenshotFile << std::endl;
@@ -96,6 +102,8 @@ void closeCallback()
 
 int main(int argc, char** argv)
 {
+    // As typed: glutInit takes its own options out of argv.
+    const std::vector<std::string> commandLine(argv, argv + argc);
     const CommandLineResult parsed = parseCommandLine(argc, argv);
     if (parsed.action == CommandLineAction::USAGE)
         printUsage(argv[0]);
@@ -104,9 +112,37 @@ int main(int argc, char** argv)
         std::cout << extendedHelpText(argv[0]);
         return 0;
     }
+    if (parsed.action == CommandLineAction::BAD_OPTION)
+    {
+        std::cout << "Error: " << parsed.error << std::endl;
+        return 2;
+    }
     const StartupSettings& settings = parsed.settings;
-    frameLimit = settings.frames;
-    screenshotFile = settings.screenshotFile;
+
+    // Benchmark mode: its input is checked before a window opens.
+    const bool benchmark = !settings.benchmarkScenarios.empty();
+    BenchmarkPlan plan;
+    if (benchmark)
+    {
+        BenchmarkOptions options;
+        options.test = settings.currentTest;
+        options.scenarios = settings.benchmarkScenarios;
+        options.resultsPrefix = settings.resultsPrefix;
+        options.screenshotFolder = settings.screenshotFile;
+        options.seconds = settings.benchmarkSeconds;
+        options.warmupSeconds = settings.warmupSeconds;
+        std::string error;
+        if (!prepareBenchmarkPlan(options, plan, error))
+        {
+            std::cout << "Benchmark: " << error << std::endl;
+            return 2;
+        }
+    }
+    else
+    {
+        frameLimit = settings.frames;
+        screenshotFile = settings.screenshotFile;
+    }
 
     glutInit(&argc, argv);
     const WindowGeometry window =
@@ -129,6 +165,14 @@ int main(int argc, char** argv)
     std::cout << "\nStarting now with options:" << std::endl;
     std::cout << "fullscreen:\t\t\t" << (settings.fullscreen ? "yes" : "no") << std::endl;
     std::cout << "currentTest:\t\t\t" << settings.currentTest << std::endl << std::endl;
+
+    if (benchmark)
+    {
+        BenchmarkRunner runner(plan, settings, commandLine);
+        const int status = runner.run();
+        std::cout << "\nNow exiting the Glimmerbench Tests.\n" << std::endl;
+        return status;
+    }
 
     activeTest = createTest(settings.currentTest, window.width, window.height, texturesDirectoryName,
                             settings.textureFileName, modelsDirectoryName, settings.modelFileName,

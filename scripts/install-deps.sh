@@ -8,7 +8,7 @@ PACKAGES=(
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri mesa-utils
   libglew-dev libdevil-dev libassimp-dev libboost-thread-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth x11-utils xdotool imagemagick python3-xlib python3-numpy
+  xvfb xauth x11-utils xdotool imagemagick python3-xlib python3-numpy python3-matplotlib
   assimp-testmodels
 )
 

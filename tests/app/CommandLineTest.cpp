@@ -236,3 +236,49 @@ TEST(CommandLine, DisplayModeValues)
     EXPECT_EQ(190u, displayModeFor(true));
 }
 } // namespace
+
+namespace
+{
+TEST(CommandLineBenchmark, OptionsAndBadValues)
+{
+    const CommandLineResult run = parse({"-test", "2", "-benchmark", "methods", "-results", "out/run", "-seconds",
+                                         "0.5", "-warmup", "0", "-screenshot", "shots"});
+    ASSERT_EQ(CommandLineAction::RUN, run.action);
+    EXPECT_EQ("methods", run.settings.benchmarkScenarios);
+    EXPECT_EQ("out/run", run.settings.resultsPrefix);
+    EXPECT_EQ(0.5, run.settings.benchmarkSeconds);
+    EXPECT_EQ(0.0, run.settings.warmupSeconds);
+    EXPECT_EQ("shots", run.settings.screenshotFile);
+
+    const CommandLineResult defaults = parse({"-benchmark", "all"});
+    EXPECT_EQ(5.0, defaults.settings.benchmarkSeconds);
+    EXPECT_EQ(2.0, defaults.settings.warmupSeconds);
+
+    struct Case
+    {
+        std::vector<const char*> words;
+        CommandLineAction action;
+        const char* error;
+    } cases[] = {
+        {{"-benchmark", "all", "-seconds", "0"}, CommandLineAction::BAD_OPTION,
+         "-seconds 0: expected a number of seconds above 0"},
+        {{"-benchmark", "all", "-seconds", "-2"}, CommandLineAction::BAD_OPTION,
+         "-seconds -2: expected a number of seconds above 0"},
+        {{"-benchmark", "all", "-seconds", "five"}, CommandLineAction::BAD_OPTION,
+         "-seconds five: expected a number of seconds above 0"},
+        {{"-benchmark", "all", "-warmup", "-1"}, CommandLineAction::BAD_OPTION,
+         "-warmup -1: expected a number of seconds (0 or more)"},
+        {{"-results", "x"}, CommandLineAction::BAD_OPTION, "-results needs -benchmark"},
+        {{"-benchmark", "all", "-frames", "10"}, CommandLineAction::BAD_OPTION,
+         "-frames can't be used with -benchmark (each scenario runs for -seconds)"},
+        {{"-benchmark"}, CommandLineAction::USAGE, ""},
+        {{"-benchmark", "all", "-seconds"}, CommandLineAction::USAGE, ""},
+    };
+    for (const Case& c : cases)
+    {
+        const CommandLineResult result = parse(c.words);
+        EXPECT_EQ(c.action, result.action) << c.words.back();
+        EXPECT_EQ(c.error, result.error) << c.words.back();
+    }
+}
+} // namespace

@@ -1,0 +1,86 @@
+#pragma once
+// Benchmark mode: runs each scenario of a plan on a fresh test object in the
+// program's one window, measures it and writes the results. The window and the
+// GL entry points must exist; the runner drives FreeGLUT's event processing
+// itself instead of glutMainLoop, so nothing but its own frames are drawn.
+//
+// Per scenario: the test is built, sized to the window, VSync off and the HUD
+// hidden (a scenario's 'v' or 'u' switches them on), the keys are applied
+// through keyboard/specialKeys, then a warm-up and a measured run; close() and
+// delete end it. Mouse and keyboard input from the window are ignored, so the
+// camera stays where the test starts it.
+
+#include "app/CommandLine.h"
+#include "app/Screenshot.h"
+#include "benchmark/BenchmarkPlan.h"
+#include "benchmark/BenchmarkResults.h"
+
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TestInterface;
+
+class BenchmarkRunner
+{
+  public:
+    BenchmarkRunner(const BenchmarkPlan& plan, const StartupSettings& settings,
+                    std::vector<std::string> commandLine);
+    ~BenchmarkRunner();
+
+    BenchmarkRunner(const BenchmarkRunner&) = delete;
+    BenchmarkRunner& operator=(const BenchmarkRunner&) = delete;
+
+    // Runs every scenario; returns the exit status: 0 when each one ran or was
+    // unsupported, 1 when one failed or the window was closed.
+    int run();
+
+  private:
+    // What the frame hook does right before a buffer swap.
+    struct FrameHookState
+    {
+        bool called = false;
+        bool queryActive = false;
+        bool captureArmed = false;
+        bool captured = false;
+        int64_t captureNanoseconds = 0;
+        int64_t captureCpuNanoseconds = 0;
+        int glErrors = 0;
+        std::string firstGLError;
+    };
+
+    static void frameHook();
+    static void displayCallback();
+    static void reshapeCallback(int width, int height);
+    static void closeCallback();
+
+    void waitForWindow();
+    ScenarioResult runScenario(const Scenario& scenario);
+    // Applies the keys; false (and the reason) when one was refused.
+    bool applyKeys(const Scenario& scenario, std::string& reason);
+    // Renders frames until seconds have passed and at least minimumFrames were
+    // drawn; measured frames go into result. False when the window was closed.
+    bool runFrames(double seconds, int minimumFrames, bool measured, ScenarioResult& result);
+    void recordSceneFigures(ScenarioResult& result) const;
+    bool rebuildPending() const;
+    void destroyTest();
+    void fillRunInfo();
+
+    BenchmarkPlan plan;
+    StartupSettings settings;
+    BenchmarkRunInfo info;
+    TestInterface* test = nullptr;
+    int width = 0;
+    int height = 0;
+    bool reshaped = false;
+    bool windowClosed = false;
+    bool timerQueries = false;
+    GLuint timeQuery = 0;
+    FrameHookState hook;
+    FramePixels lastFrame;
+    int64_t lastSwapTick = 0;
+    double lastFrameMs = 0.0;
+    double firstFrameMs = 0.0; // the first frame of the last runFrames, from its start to its swap
+};

@@ -1,0 +1,97 @@
+#include "benchmark/BenchmarkPlan.h"
+
+#include "benchmark/BenchmarkResults.h"
+#include "benchmark/BuiltInSets.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+std::string setList(int test)
+{
+    std::string list;
+    for (const std::string& name : builtInSetNames(test))
+        list += (list.empty() ? "" : ", ") + name;
+    return list;
+}
+
+bool isWritableFolder(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK) == 0;
+}
+} // namespace
+
+bool parseSeconds(const std::string& text, bool zeroAllowed, double& seconds)
+{
+    if (text.empty() || text.size() > 32)
+        return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || c == '.'))
+            return false;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value) || value < 0.0 || value > 86400.0)
+        return false;
+    if (value == 0.0 && !zeroAllowed)
+        return false;
+    seconds = value;
+    return true;
+}
+
+bool prepareBenchmarkPlan(const BenchmarkOptions& options, BenchmarkPlan& plan, std::string& error)
+{
+    plan = BenchmarkPlan();
+    plan.options = options;
+
+    std::string text;
+    std::string origin;
+    if (isBuiltInSetName(options.scenarios))
+    {
+        if (!builtInSetText(options.test, options.scenarios, text))
+        {
+            error = "test " + std::to_string(options.test) + " has no scenario set '" + options.scenarios +
+                    "' (sets: " + setList(options.test) + ")";
+            return false;
+        }
+        origin = "set '" + options.scenarios + "'";
+    }
+    else
+    {
+        std::string reason;
+        if (!readScenarioFile(options.scenarios, text, reason))
+        {
+            error = "'" + options.scenarios + "' is no scenario set of test " + std::to_string(options.test) +
+                    " (" + setList(options.test) + ") and no readable scenario file: " + reason;
+            return false;
+        }
+        origin = "scenario file '" + options.scenarios + "'";
+    }
+
+    ScenarioParseResult parsed = parseScenarioText(text);
+    if (!parsed.ok())
+    {
+        error = origin + ": " + parsed.error;
+        return false;
+    }
+    plan.scenarios = parsed.scenarios;
+
+    if (!options.resultsPrefix.empty() && !checkResultsPrefix(options.resultsPrefix, error))
+    {
+        error = "-results: " + error;
+        return false;
+    }
+    if (!options.screenshotFolder.empty() && !isWritableFolder(options.screenshotFolder))
+    {
+        error = "-screenshot: '" + options.screenshotFolder +
+                "' is no writable folder (in benchmark mode it names "
+                "the folder of the scenario screenshots)";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// A benchmark run as the command line asks for it, checked before any window
+// opens: the scenarios (a built-in set or a file), the run times, and where the
+// results and screenshots go. GL-free.
+
+#include "benchmark/ScenarioParsing.h"
+
+#include <string>
+#include <vector>
+
+struct BenchmarkOptions
+{
+    int test = 3;
+    std::string scenarios;        // a built-in set name or a scenario file
+    std::string resultsPrefix;    // PREFIX.json and PREFIX.csv; empty: no results files
+    std::string screenshotFolder; // one PNG per scenario; empty: no screenshots
+    double seconds = 5.0;         // measured run per scenario (and at least minimumMeasuredFrames)
+    double warmupSeconds = 2.0;   // warm-up per scenario (and at least minimumWarmupFrames)
+};
+
+constexpr int minimumWarmupFrames = 3;
+constexpr int minimumMeasuredFrames = 30;
+
+struct BenchmarkPlan
+{
+    BenchmarkOptions options;
+    std::vector<Scenario> scenarios;
+};
+
+// Reads the scenarios and checks the paths. On bad input returns false with
+// one line saying what is wrong; nothing is created.
+bool prepareBenchmarkPlan(const BenchmarkOptions& options, BenchmarkPlan& plan, std::string& error);
+
+// Parses a run time in seconds: a plain decimal number, finite, within
+// [minimum, 1 day], and above 0 when zeroAllowed is false.
+bool parseSeconds(const std::string& text, bool zeroAllowed, double& seconds);

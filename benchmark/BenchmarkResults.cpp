@@ -1,0 +1,353 @@
+#include "benchmark/BenchmarkResults.h"
+
+#include "benchmark/ScenarioParsing.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+std::string number(double value, const char* format = "%.9g")
+{
+    if (!std::isfinite(value))
+        return "null";
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string fixed(double value, int decimals)
+{
+    char format[16];
+    std::snprintf(format, sizeof format, "%%.%df", decimals);
+    return number(value, format);
+}
+
+// Length of the valid UTF-8 sequence at text[i], or 0 when it is not one.
+size_t utf8SequenceLength(const std::string& text, size_t i)
+{
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t length = 0;
+    unsigned int codePoint = 0;
+    if (c >= 0xc2 && c <= 0xdf)
+    {
+        length = 2;
+        codePoint = c & 0x1f;
+    }
+    else if (c >= 0xe0 && c <= 0xef)
+    {
+        length = 3;
+        codePoint = c & 0x0f;
+    }
+    else if (c >= 0xf0 && c <= 0xf4)
+    {
+        length = 4;
+        codePoint = c & 0x07;
+    }
+    else
+        return 0;
+    if (i + length > text.size())
+        return 0;
+    for (size_t k = 1; k < length; ++k)
+    {
+        const unsigned char next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xc0) != 0x80)
+            return 0;
+        codePoint = (codePoint << 6) | (next & 0x3f);
+    }
+    const bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
+    const bool surrogate = codePoint >= 0xd800 && codePoint <= 0xdfff;
+    if (overlong || surrogate || codePoint > 0x10ffff)
+        return 0;
+    return length;
+}
+
+std::string numberArray(const std::vector<double>& values)
+{
+    std::string text = "[";
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        if (i > 0)
+            text += ", ";
+        text += number(values[i], "%.6g");
+    }
+    return text + "]";
+}
+
+std::string optionalNumber(bool present, double value)
+{
+    return present ? number(value) : "null";
+}
+
+std::string padded(const std::string& text, size_t width, bool right)
+{
+    if (text.size() >= width)
+        return text;
+    const std::string fill(width - text.size(), ' ');
+    return right ? fill + text : text + fill;
+}
+} // namespace
+
+const char* statusName(ScenarioStatus status)
+{
+    switch (status)
+    {
+    case ScenarioStatus::OK:
+        return "ok";
+    case ScenarioStatus::UNSUPPORTED:
+        return "unsupported";
+    default:
+        return "failed";
+    }
+}
+
+std::string jsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (size_t i = 0; i < text.size();)
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\\')
+        {
+            out += '\\';
+            out += static_cast<char>(c);
+            ++i;
+        }
+        else if (c < 0x20 || c == 0x7f)
+        {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+            ++i;
+        }
+        else if (c < 0x80)
+        {
+            out += static_cast<char>(c);
+            ++i;
+        }
+        else
+        {
+            const size_t length = utf8SequenceLength(text, i);
+            if (length > 0)
+            {
+                out += text.substr(i, length);
+                i += length;
+            }
+            else
+            {
+                // A byte that is no UTF-8: kept as the Latin-1 character of that value.
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+                ++i;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string csvField(const std::string& text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string out = "\"";
+    for (char c : text)
+    {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string resultsJson(const BenchmarkRunInfo& run, const std::vector<ScenarioResult>& scenarios)
+{
+    std::ostringstream j;
+    j << "{\n";
+    j << "  \"tool\": \"Tessaloom\",\n";
+    j << "  \"toolVersion\": " << jsonString(run.toolVersion) << ",\n";
+    j << "  \"schema\": " << benchmarkResultsSchema << ",\n";
+    j << "  \"date\": " << jsonString(run.date) << ",\n";
+    j << "  \"commandLine\": [";
+    for (size_t i = 0; i < run.commandLine.size(); ++i)
+        j << (i > 0 ? ", " : "") << jsonString(run.commandLine[i]);
+    j << "],\n";
+    j << "  \"test\": " << run.test << ",\n";
+    j << "  \"testName\": " << jsonString(run.testName) << ",\n";
+    j << "  \"scenarioSource\": " << jsonString(run.scenarioSource) << ",\n";
+    j << "  \"seconds\": " << number(run.seconds) << ",\n";
+    j << "  \"warmupSeconds\": " << number(run.warmupSeconds) << ",\n";
+    j << "  \"window\": {\"width\": " << run.windowWidth << ", \"height\": " << run.windowHeight << "},\n";
+    j << "  \"driver\": {\"vendor\": " << jsonString(run.vendor)
+      << ", \"renderer\": " << jsonString(run.renderer) << ", \"version\": " << jsonString(run.version)
+      << ", \"glslVersion\": " << jsonString(run.glslVersion)
+      << ", \"timerQueries\": " << (run.timerQueries ? "true" : "false") << "},\n";
+    j << "  \"machine\": {\"cpuModel\": " << jsonString(run.cpuModel)
+      << ", \"logicalProcessors\": " << run.logicalProcessors << ", \"kernel\": " << jsonString(run.kernel)
+      << "},\n";
+    j << "  \"scenarios\": [";
+    for (size_t i = 0; i < scenarios.size(); ++i)
+    {
+        const ScenarioResult& r = scenarios[i];
+        const FrameStatistics& s = r.statistics;
+        const bool measured = s.frames > 0;
+        j << (i > 0 ? "," : "") << "\n    {\n";
+        j << "      \"name\": " << jsonString(r.name) << ",\n";
+        j << "      \"keys\": [";
+        for (size_t k = 0; k < r.keys.size(); ++k)
+            j << (k > 0 ? ", " : "") << jsonString(r.keys[k].name);
+        j << "],\n";
+        j << "      \"status\": " << jsonString(statusName(r.status)) << ",\n";
+        j << "      \"reason\": " << jsonString(r.reason) << ",\n";
+        j << "      \"warmupFrames\": " << r.warmupFrames << ",\n";
+        j << "      \"frames\": " << s.frames << ",\n";
+        j << "      \"statistics\": {";
+        if (measured)
+        {
+            j << "\"meanFps\": " << number(s.meanFps) << ", \"p50Ms\": " << number(s.p50Ms)
+              << ", \"p90Ms\": " << number(s.p90Ms) << ", \"p99Ms\": " << number(s.p99Ms)
+              << ", \"maxMs\": " << number(s.maxMs) << ", \"low1PercentFps\": " << number(s.low1PercentFps)
+              << ", \"stddevMs\": " << number(s.stddevMs) << ", \"cpuP50Ms\": " << number(s.cpuP50Ms)
+              << ", \"gpuP50Ms\": " << optionalNumber(s.hasGpu, s.gpuP50Ms)
+              << ", \"totalMs\": " << number(s.totalMs);
+        }
+        j << "},\n";
+        j << "      \"rebuildMs\": " << optionalNumber(r.rebuildMs >= 0.0, r.rebuildMs) << ",\n";
+        j << "      \"triangles\": " << (r.triangles >= 0 ? std::to_string(r.triangles) : "null") << ",\n";
+        j << "      \"vertices\": " << (r.vertices >= 0 ? std::to_string(r.vertices) : "null") << ",\n";
+        j << "      \"glErrors\": " << r.glErrors << ",\n";
+        j << "      \"peakResidentKb\": " << r.peakResidentKb << ",\n";
+        j << "      \"videoMemoryMb\": " << (r.videoMemoryMb >= 0 ? std::to_string(r.videoMemoryMb) : "null")
+          << ",\n";
+        j << "      \"screenshot\": " << (r.screenshot.empty() ? "null" : jsonString(r.screenshot)) << ",\n";
+        j << "      \"frameTimesMs\": " << numberArray(r.frameMs) << ",\n";
+        j << "      \"cpuTimesMs\": " << numberArray(r.cpuMs) << ",\n";
+        j << "      \"gpuTimesMs\": " << (r.gpuMs.empty() ? std::string("null") : numberArray(r.gpuMs))
+          << "\n";
+        j << "    }";
+    }
+    j << "\n  ]\n}\n";
+    return j.str();
+}
+
+std::string resultsCsv(const std::vector<ScenarioResult>& scenarios)
+{
+    std::string csv =
+        "name,keys,status,reason,frames,mean_fps,p50_ms,p90_ms,p99_ms,max_ms,low1_fps,stddev_ms,"
+        "cpu_p50_ms,gpu_p50_ms,rebuild_ms,triangles,vertices,gl_errors,peak_resident_kb,"
+        "video_memory_mb\n";
+    for (const ScenarioResult& r : scenarios)
+    {
+        const FrameStatistics& s = r.statistics;
+        const bool measured = s.frames > 0;
+        auto stat = [measured](double value, int decimals) { return measured ? fixed(value, decimals) : ""; };
+        csv += csvField(r.name) + "," + csvField(keysText(r.keys)) + "," + statusName(r.status) + "," +
+               csvField(r.reason) + "," + std::to_string(s.frames) + "," + stat(s.meanFps, 3) + "," +
+               stat(s.p50Ms, 4) + "," + stat(s.p90Ms, 4) + "," + stat(s.p99Ms, 4) + "," + stat(s.maxMs, 4) +
+               "," + stat(s.low1PercentFps, 3) + "," + stat(s.stddevMs, 4) + "," + stat(s.cpuP50Ms, 4) + "," +
+               (measured && s.hasGpu ? fixed(s.gpuP50Ms, 4) : "") + "," +
+               (r.rebuildMs >= 0.0 ? fixed(r.rebuildMs, 3) : "") + "," +
+               (r.triangles >= 0 ? std::to_string(r.triangles) : "") + "," +
+               (r.vertices >= 0 ? std::to_string(r.vertices) : "") + "," + std::to_string(r.glErrors) + "," +
+               std::to_string(r.peakResidentKb) + "," +
+               (r.videoMemoryMb >= 0 ? std::to_string(r.videoMemoryMb) : "") + "\n";
+    }
+    return csv;
+}
+
+std::string progressLine(int index, int count, const ScenarioResult& result)
+{
+    std::string line =
+        "[" + std::to_string(index) + "/" + std::to_string(count) + "] " + result.name + " \xe2\x80\xa6 ";
+    if (result.status == ScenarioStatus::OK)
+        return line + fixed(result.statistics.meanFps, 1) + " FPS, p99 " + fixed(result.statistics.p99Ms, 1) +
+               " ms";
+    return line + statusName(result.status) + (result.reason.empty() ? "" : " (" + result.reason + ")");
+}
+
+std::vector<std::string> summaryTable(const std::vector<ScenarioResult>& scenarios)
+{
+    size_t nameWidth = 8;
+    for (const ScenarioResult& r : scenarios)
+        nameWidth = std::max(nameWidth, r.name.size());
+    std::vector<std::string> lines;
+    lines.push_back(padded("scenario", nameWidth, false) + "  " + padded("status", 11, false) +
+                    padded("FPS", 10, true) + padded("p50 ms", 10, true) + padded("p99 ms", 10, true) +
+                    padded("1% low", 10, true) + padded("CPU ms", 10, true) + padded("GPU ms", 10, true));
+    for (const ScenarioResult& r : scenarios)
+    {
+        const FrameStatistics& s = r.statistics;
+        std::string line = padded(r.name, nameWidth, false) + "  " + padded(statusName(r.status), 11, false);
+        if (r.statistics.frames > 0)
+            line += padded(fixed(s.meanFps, 1), 10, true) + padded(fixed(s.p50Ms, 2), 10, true) +
+                    padded(fixed(s.p99Ms, 2), 10, true) + padded(fixed(s.low1PercentFps, 1), 10, true) +
+                    padded(fixed(s.cpuP50Ms, 2), 10, true) +
+                    padded(s.hasGpu ? fixed(s.gpuP50Ms, 2) : std::string("-"), 10, true);
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool checkResultsPrefix(const std::string& prefix, std::string& error)
+{
+    if (prefix.empty() || prefix.back() == '/')
+    {
+        error = "'" + prefix + "' names a folder, not a file prefix";
+        return false;
+    }
+    const size_t slash = prefix.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : prefix.substr(0, slash));
+    struct stat info
+    {
+    };
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    {
+        error = "the folder '" + folder + "' does not exist";
+        return false;
+    }
+    if (access(folder.c_str(), W_OK) != 0)
+    {
+        error = "the folder '" + folder + "' is not writable";
+        return false;
+    }
+    return true;
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& text, std::string& error)
+{
+    const std::string temporary = path + ".tmp" + std::to_string(getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+        {
+            error = "cannot create '" + temporary + "': " + std::strerror(errno);
+            return false;
+        }
+        out << text;
+        out.flush();
+        if (!out)
+        {
+            error = "cannot write '" + temporary + "'";
+            out.close();
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0)
+    {
+        error = "cannot rename '" + temporary + "' to '" + path + "': " + std::strerror(errno);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// What a benchmark run measured, and how it is written: the results files
+// (PREFIX.json, PREFIX.csv), the progress line per scenario and the summary
+// table. Pure functions on plain data, apart from the file writing at the end.
+
+#include "benchmark/BenchmarkKeys.h"
+#include "benchmark/FrameStatistics.h"
+
+#include <string>
+#include <vector>
+
+// The layout of the results file; the compare tool refuses any other.
+constexpr int benchmarkResultsSchema = 1;
+
+enum class ScenarioStatus
+{
+    OK,          // measured
+    UNSUPPORTED, // a key did nothing on this driver: not measured, not a failure
+    FAILED,      // a GL error, or the scene could not be run
+};
+
+// "ok", "unsupported" or "failed".
+const char* statusName(ScenarioStatus status);
+
+struct ScenarioResult
+{
+    std::string name;
+    std::vector<BenchmarkKey> keys;
+    ScenarioStatus status = ScenarioStatus::OK;
+    std::string reason; // why unsupported or failed; empty when measured
+
+    FrameStatistics statistics;
+    std::vector<double> frameMs; // wall time from swap to swap, every measured frame
+    std::vector<double> cpuMs;   // process CPU time of every measured frame
+    std::vector<double> gpuMs;   // GPU time of every measured frame; empty without timer queries
+    int warmupFrames = 0;
+
+    double rebuildMs = -1.0;  // the frame that rebuilt and uploaded the geometry; < 0: no rebuild
+    long long triangles = -1; // submitted per scene pass, where the test knows them; < 0: unknown
+    long long vertices = -1;
+    int glErrors = 0;
+    long long peakResidentKb = 0; // peak resident memory during the scenario
+    int videoMemoryMb = -1;       // free video memory the driver reports; < 0: not reported
+    std::string screenshot;       // file written for the scenario, empty when none
+};
+
+struct BenchmarkRunInfo
+{
+    std::string toolVersion;
+    std::string date; // ISO 8601, UTC
+    std::vector<std::string> commandLine;
+    int test = 0;
+    std::string testName;
+    std::string scenarioSource; // the set name or the scenario file
+    double seconds = 0.0;
+    double warmupSeconds = 0.0;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    std::string vendor;
+    std::string renderer;
+    std::string version;
+    std::string glslVersion;
+    bool timerQueries = false;
+    std::string cpuModel;
+    int logicalProcessors = 0;
+    std::string kernel;
+};
+
+// The results file text (JSON, schema benchmarkResultsSchema).
+std::string resultsJson(const BenchmarkRunInfo& run, const std::vector<ScenarioResult>& scenarios);
+// One header row, then one row per scenario with its statistics.
+std::string resultsCsv(const std::vector<ScenarioResult>& scenarios);
+
+// "[3/12] vbo-phong … 47.1 FPS, p99 24.0 ms", or the status and reason.
+std::string progressLine(int index, int count, const ScenarioResult& result);
+// The table printed at the end of a run, one line per scenario, with a header.
+std::vector<std::string> summaryTable(const std::vector<ScenarioResult>& scenarios);
+
+// A JSON string literal (quotes included) for any bytes; invalid UTF-8 and
+// control characters are escaped.
+std::string jsonString(const std::string& text);
+// A CSV field, quoted when it holds a comma, a quote or a line end.
+std::string csvField(const std::string& text);
+
+// Whether PREFIX.json and PREFIX.csv can be created: the folder exists and is
+// writable. On failure, a one-line reason.
+bool checkResultsPrefix(const std::string& prefix, std::string& error);
+// Writes text to path through a temporary file in the same folder, renamed into
+// place: a reader never sees a half-written file. On failure, a one-line reason.
+bool writeFileAtomically(const std::string& path, const std::string& text, std::string& error);

@@ -1,0 +1,62 @@
+#include "benchmark/FrameStatistics.h"
+
+#include <algorithm>
+#include <cmath>
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const double clamped = std::min(100.0, std::max(0.0, p));
+    const double rank = clamped / 100.0 * static_cast<double>(values.size() - 1);
+    const size_t lower = static_cast<size_t>(std::floor(rank));
+    const size_t upper = std::min(values.size() - 1, lower + 1);
+    const double fraction = rank - static_cast<double>(lower);
+    return values[lower] + (values[upper] - values[lower]) * fraction;
+}
+
+int slowestOnePercentCount(int frames)
+{
+    if (frames <= 0)
+        return 0;
+    return std::max(1, (frames + 99) / 100);
+}
+
+FrameStatistics computeFrameStatistics(const std::vector<double>& frameMs, const std::vector<double>& cpuMs,
+                                       const std::vector<double>& gpuMs)
+{
+    FrameStatistics s;
+    s.frames = static_cast<int>(frameMs.size());
+    if (frameMs.empty())
+        return s;
+
+    for (double t : frameMs)
+        s.totalMs += t;
+    const double meanMs = s.totalMs / s.frames;
+    s.meanFps = s.totalMs > 0.0 ? 1000.0 * s.frames / s.totalMs : 0.0;
+
+    std::vector<double> sorted = frameMs;
+    std::sort(sorted.begin(), sorted.end());
+    s.p50Ms = percentile(sorted, 50.0);
+    s.p90Ms = percentile(sorted, 90.0);
+    s.p99Ms = percentile(sorted, 99.0);
+    s.maxMs = sorted.back();
+
+    const int slowest = slowestOnePercentCount(s.frames);
+    double slowestSum = 0.0;
+    for (int i = 0; i < slowest; ++i)
+        slowestSum += sorted[sorted.size() - 1 - static_cast<size_t>(i)];
+    const double slowestMeanMs = slowestSum / slowest;
+    s.low1PercentFps = slowestMeanMs > 0.0 ? 1000.0 / slowestMeanMs : 0.0;
+
+    double squares = 0.0;
+    for (double t : frameMs)
+        squares += (t - meanMs) * (t - meanMs);
+    s.stddevMs = std::sqrt(squares / s.frames);
+
+    s.cpuP50Ms = percentile(cpuMs, 50.0);
+    s.hasGpu = !gpuMs.empty();
+    s.gpuP50Ms = percentile(gpuMs, 50.0);
+    return s;
+}
