@@ -116,7 +116,7 @@ void BitmapTextCache::deleteTarget()
     textureWidth_ = textureHeight_ = 0;
 }
 
-void BitmapTextCache::renderIntoTexture() const
+void BitmapTextCache::renderIntoTexture()
 {
     // Changes, restoring each: framebuffer binding, viewport, enables, clear
     // colour and colour mask, program. Everything that would alter a bitmap
@@ -143,12 +143,48 @@ void BitmapTextCache::renderIntoTexture() const
     glClear(GL_COLOR_BUFFER_BIT);
 
     if (!boxes_.empty())
+    {
         drawBitmapLines(lines_, colour_, width_, height_);
+        boxes_ = readInkBoxes(boxes_);
+    }
 
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(previousFrameBuffer));
     glPopAttrib();
     if (GLEW_VERSION_2_0)
         glUseProgram(static_cast<GLuint>(previousProgram));
+}
+
+std::vector<PixelBox> BitmapTextCache::readInkBoxes(const std::vector<PixelBox>& lineBoxes) const
+{
+    // Reads the alpha of each line's box from the bound framebuffer (the texture)
+    // and keeps only the boxes around its words' ink: fewer pixels to draw each frame.
+    GLint previousAlignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &previousAlignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    GLint previousPackBuffer = 0;
+    if (GLEW_VERSION_2_1 || GLEW_ARB_pixel_buffer_object)
+    {
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previousPackBuffer);
+        if (previousPackBuffer != 0)
+            glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    }
+
+    std::vector<PixelBox> ink;
+    std::vector<unsigned char> alpha;
+    for (const PixelBox& box : lineBoxes)
+    {
+        const int boxWidth = box.x1 - box.x0;
+        const int boxHeight = box.y1 - box.y0;
+        alpha.assign(static_cast<size_t>(boxWidth) * boxHeight, 0);
+        glReadPixels(box.x0, box.y0, boxWidth, boxHeight, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
+        for (const PixelBox& word : inkBoxes(box, alpha, hudInkMergeGap))
+            ink.push_back(word);
+    }
+
+    if (previousPackBuffer != 0)
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(previousPackBuffer));
+    glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
+    return ink;
 }
 
 void BitmapTextCache::compileDisplayList()

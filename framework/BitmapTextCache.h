@@ -9,9 +9,10 @@
 // transparent. It does so only when the lines, their colour or the window size
 // differ from what the texture holds.
 //
-// draw() then shows the texture each frame as textured quads over the lines'
-// boxes only, at the bitmaps' depth (window z 0.5), with GL_NEAREST and texel
-// centres on pixel centres. The alpha test drops the transparent texels and the
+// draw() then shows the texture each frame as textured quads over the ink of
+// the lines' words only (found by reading the texture back once per drawing),
+// at the bitmaps' depth (window z 0.5), with GL_NEAREST and texel centres on
+// pixel centres. The alpha test drops the transparent texels and the
 // glyph texels pass through blending and the depth and stencil tests as the
 // bitmap fragments would, so the window shows exactly the pixels of direct drawing.
 //
@@ -64,7 +65,8 @@ class BitmapTextCache
   private:
     bool createTarget(int width, int height);
     void deleteTarget();
-    void renderIntoTexture() const;
+    void renderIntoTexture();
+    std::vector<PixelBox> readInkBoxes(const std::vector<PixelBox>& lineBoxes) const;
     void compileDisplayList();
     void leaveTexturingAsBitmapsDo() const;
 

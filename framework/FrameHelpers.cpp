@@ -77,3 +77,54 @@ std::string hint(const char* label, long value)
 {
     return std::string(label) + toggleHintText(value);
 }
+
+std::vector<PixelBox> inkBoxes(const PixelBox& region, const std::vector<unsigned char>& alpha, int mergeGap)
+{
+    const int width = region.x1 - region.x0;
+    const int height = region.y1 - region.y0;
+    std::vector<PixelBox> boxes;
+    if (width <= 0 || height <= 0 || alpha.size() < static_cast<size_t>(width) * height)
+        return boxes;
+
+    auto columnHasInk = [&](int x)
+    {
+        for (int y = 0; y < height; ++y)
+            if (alpha[static_cast<size_t>(y) * width + x] != 0)
+                return true;
+        return false;
+    };
+    auto addRun = [&](int first, int last) // columns first..last, relative to the region
+    {
+        int bottom = height;
+        int top = -1;
+        for (int y = 0; y < height; ++y)
+            for (int x = first; x <= last; ++x)
+                if (alpha[static_cast<size_t>(y) * width + x] != 0)
+                {
+                    bottom = std::min(bottom, y);
+                    top = std::max(top, y);
+                    break;
+                }
+        if (top >= bottom)
+            boxes.push_back({region.x0 + first, region.y0 + bottom, region.x0 + last + 1, region.y0 + top + 1});
+    };
+
+    int runStart = -1;
+    int runEnd = -1;
+    for (int x = 0; x < width; ++x)
+    {
+        if (!columnHasInk(x))
+            continue;
+        if (runStart >= 0 && x - runEnd - 1 >= mergeGap)
+        {
+            addRun(runStart, runEnd);
+            runStart = -1;
+        }
+        if (runStart < 0)
+            runStart = x;
+        runEnd = x;
+    }
+    if (runStart >= 0)
+        addRun(runStart, runEnd);
+    return boxes;
+}

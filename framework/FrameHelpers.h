@@ -73,3 +73,14 @@ int32_t toggled(int32_t value);
 std::string onOffLine(const char* label, long value);
 // A HUD text followed by the toggle hint of the value.
 std::string hint(const char* label, long value);
+
+// Where the ink of a drawn region lies. `alpha` holds the region's pixels row by
+// row, bottom row first; a pixel is ink when its alpha is not 0. Columns with ink
+// form runs; runs fewer than `mergeGap` empty columns apart are joined (the
+// letters of a word, not the words of a line), and each run is cut to the rows
+// its ink spans. The boxes hold every ink pixel of the region, in window pixels.
+std::vector<PixelBox> inkBoxes(const PixelBox& region, const std::vector<unsigned char>& alpha, int mergeGap);
+
+// Empty columns that still join two runs of ink: less than the 9-pixel cell of a
+// space, more than the gap between two letters.
+constexpr int hudInkMergeGap = 5;

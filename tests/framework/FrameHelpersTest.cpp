@@ -94,4 +94,56 @@ TEST(FrameHelpers, HUDTextBoxes)
     // One box per drawn line, in order.
     EXPECT_EQ(2u, hudTextBoxes({{1, 10, "a"}, {1, 25, ""}, {1, 40, "b"}}, 640, 480).size());
 }
+
+// The ink of a drawn region: words apart, letters of a word together, each cut
+// to its rows. '#' is ink; the first string is the top row.
+TEST(FrameHelpers, InkBoxes)
+{
+    auto region = [](const std::vector<std::string>& rows, int x0, int y0, PixelBox& box)
+    {
+        const int height = static_cast<int>(rows.size());
+        const int width = static_cast<int>(rows[0].size());
+        box = {x0, y0, x0 + width, y0 + height};
+        std::vector<unsigned char> alpha(static_cast<size_t>(width) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                alpha[static_cast<size_t>(y) * width + x] = rows[height - 1 - y][x] == '#' ? 255 : 0;
+        return alpha;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> rows;
+        std::vector<PixelBox> boxes;
+    };
+    const Case cases[] = {
+        {"empty", {"........", "........"}, {}},
+        {"one pixel", {"........", "...#....", "........"}, {{13, 21, 14, 22}}},
+        {"letters 4 apart join",
+         {"#....#..", "#....#..", "........"},
+         {{10, 21, 16, 23}}},
+        {"words 5 apart stay apart",
+         {"#.....#.", "#......#", "........"},
+         {{10, 21, 11, 23}, {16, 21, 18, 23}}},
+        {"a descender lowers only its word",
+         {"##......##", "##......##", "##.......#"},
+         {{10, 20, 12, 23}, {18, 20, 20, 23}}},
+        {"each word its rows",
+         {"##........", "##......##", "........##"},
+         {{10, 21, 12, 23}, {18, 20, 20, 22}}},
+        {"ink at the region's edges", {"#........#", "#........#"}, {{10, 20, 11, 22}, {19, 20, 20, 22}}},
+    };
+    for (const Case& c : cases)
+    {
+        PixelBox box{};
+        const std::vector<unsigned char> alpha = region(c.rows, 10, 20, box);
+        const std::vector<PixelBox> boxes = inkBoxes(box, alpha, hudInkMergeGap);
+        ASSERT_EQ(c.boxes.size(), boxes.size()) << c.name;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            EXPECT_EQ(c.boxes[i], boxes[i]) << c.name << " box " << i << ": " << boxes[i].x0 << "," << boxes[i].y0
+                                            << " " << boxes[i].x1 << "," << boxes[i].y1;
+    }
+    // A buffer too small for the region gives nothing rather than reading past it.
+    EXPECT_TRUE(inkBoxes({0, 0, 4, 4}, std::vector<unsigned char>(3, 255), hudInkMergeGap).empty());
+}
 } // namespace
