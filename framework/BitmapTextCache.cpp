@@ -220,11 +220,12 @@ void BitmapTextCache::draw() const
     }
 
     // Changes, restoring each: program, active texture unit, unit 0's 2D binding
-    // and texture environment mode, polygon mode, enables (lighting, fog,
+    // and texture environment mode, polygon mode, capabilities (lighting, fog,
     // culling, polygon smoothing and offset, texture generation, 3D and cube-map
     // texturing off; 2D texturing and the alpha test on), alpha function, the
     // model-view and projection matrices. Blending, depth and stencil tests stay
-    // as the scene left them, as they would for the bitmaps.
+    // as the scene left them, as they would for the bitmaps. Only what differs
+    // is changed, so a frame's usual state costs few state changes.
     GLint previousProgram = 0;
     if (GLEW_VERSION_2_0)
     {
@@ -242,19 +243,41 @@ void BitmapTextCache::draw() const
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &environmentMode);
     GLint polygonMode[2] = {GL_FILL, GL_FILL};
     glGetIntegerv(GL_POLYGON_MODE, polygonMode);
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+    GLint alphaFunction = GL_ALWAYS;
+    GLfloat alphaReference = 0.0f;
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &alphaFunction);
+    glGetFloatv(GL_ALPHA_TEST_REF, &alphaReference);
 
-    for (GLenum capability : {GL_LIGHTING, GL_FOG, GL_CULL_FACE, GL_POLYGON_SMOOTH, GL_POLYGON_OFFSET_FILL,
-                              GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q, GL_TEXTURE_3D,
-                              GL_TEXTURE_CUBE_MAP})
-        glDisable(capability);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.0f);
-    if (polygonMode[0] != GL_FILL || polygonMode[1] != GL_FILL)
+    struct Capability
+    {
+        GLenum name;
+        bool wanted;
+        bool was;
+    };
+    Capability capabilities[] = {
+        {GL_LIGHTING, false, false},          {GL_FOG, false, false},
+        {GL_CULL_FACE, false, false},         {GL_POLYGON_SMOOTH, false, false},
+        {GL_POLYGON_OFFSET_FILL, false, false}, {GL_TEXTURE_GEN_S, false, false},
+        {GL_TEXTURE_GEN_T, false, false},     {GL_TEXTURE_GEN_R, false, false},
+        {GL_TEXTURE_GEN_Q, false, false},     {GL_TEXTURE_3D, false, false},
+        {GL_TEXTURE_CUBE_MAP, false, false},  {GL_TEXTURE_2D, true, false},
+        {GL_ALPHA_TEST, true, false},
+    };
+    for (Capability& capability : capabilities)
+    {
+        capability.was = glIsEnabled(capability.name) == GL_TRUE;
+        if (capability.was != capability.wanted)
+            capability.wanted ? glEnable(capability.name) : glDisable(capability.name);
+    }
+    const bool alphaFunctionDiffers = alphaFunction != GL_GREATER || alphaReference != 0.0f;
+    if (alphaFunctionDiffers)
+        glAlphaFunc(GL_GREATER, 0.0f);
+    const bool polygonModeDiffers = polygonMode[0] != GL_FILL || polygonMode[1] != GL_FILL;
+    if (polygonModeDiffers)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glBindTexture(GL_TEXTURE_2D, texture_);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    if (environmentMode != GL_REPLACE)
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
 
     glPushMatrix();
     glLoadIdentity();
@@ -284,14 +307,19 @@ void BitmapTextCache::draw() const
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
 
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, environmentMode);
+    if (environmentMode != GL_REPLACE)
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, environmentMode);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
-    if (polygonMode[0] != GL_FILL || polygonMode[1] != GL_FILL)
+    if (polygonModeDiffers)
     {
         glPolygonMode(GL_FRONT, polygonMode[0]);
         glPolygonMode(GL_BACK, polygonMode[1]);
     }
-    glPopAttrib();
+    if (alphaFunctionDiffers)
+        glAlphaFunc(static_cast<GLenum>(alphaFunction), alphaReference);
+    for (const Capability& capability : capabilities)
+        if (capability.was != capability.wanted)
+            capability.was ? glEnable(capability.name) : glDisable(capability.name);
     if (activeUnit != GL_TEXTURE0)
         glActiveTexture(static_cast<GLenum>(activeUnit));
     if (previousProgram != 0)
