@@ -54,7 +54,10 @@ bool BitmapTextCache::update(const std::vector<HUDLine>& lines, const float colo
         createTarget(width_, height_);
     }
     if (texture_ != 0)
+    {
         renderIntoTexture();
+        compileQuads();
+    }
     else
         compileDisplayList();
 
@@ -107,6 +110,9 @@ bool BitmapTextCache::createTarget(int width, int height)
 
 void BitmapTextCache::deleteTarget()
 {
+    if (quadsList_ != 0 && glIsList(quadsList_))
+        glDeleteLists(quadsList_, 1);
+    quadsList_ = 0;
     if (frameBuffer_ != 0)
         glDeleteFramebuffersEXT(1, &frameBuffer_);
     if (texture_ != 0)
@@ -185,6 +191,32 @@ std::vector<PixelBox> BitmapTextCache::readInkBoxes(const std::vector<PixelBox>&
         glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(previousPackBuffer));
     glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
     return ink;
+}
+
+void BitmapTextCache::compileQuads()
+{
+    // The quads over the ink, kept in a display list: the driver holds them
+    // ready to draw instead of taking them vertex by vertex every frame.
+    if (quadsList_ == 0)
+        quadsList_ = glGenLists(1);
+    glNewList(quadsList_, GL_COMPILE);
+    // Corners on pixel edges: each pixel centre samples the middle of its own texel.
+    const float sScale = 1.0f / static_cast<float>(textureWidth_);
+    const float tScale = 1.0f / static_cast<float>(textureHeight_);
+    glBegin(GL_QUADS);
+    for (const PixelBox& box : boxes_)
+    {
+        glTexCoord2f(box.x0 * sScale, box.y0 * tScale);
+        glVertex2i(box.x0, box.y0);
+        glTexCoord2f(box.x1 * sScale, box.y0 * tScale);
+        glVertex2i(box.x1, box.y0);
+        glTexCoord2f(box.x1 * sScale, box.y1 * tScale);
+        glVertex2i(box.x1, box.y1);
+        glTexCoord2f(box.x0 * sScale, box.y1 * tScale);
+        glVertex2i(box.x0, box.y1);
+    }
+    glEnd();
+    glEndList();
 }
 
 void BitmapTextCache::compileDisplayList()
@@ -286,22 +318,7 @@ void BitmapTextCache::draw() const
     glLoadIdentity();
     gluOrtho2D(0, width_, 0, height_);
 
-    // Corners on pixel edges: each pixel centre samples the middle of its own texel.
-    const float sScale = 1.0f / static_cast<float>(textureWidth_);
-    const float tScale = 1.0f / static_cast<float>(textureHeight_);
-    glBegin(GL_QUADS);
-    for (const PixelBox& box : boxes_)
-    {
-        glTexCoord2f(box.x0 * sScale, box.y0 * tScale);
-        glVertex2i(box.x0, box.y0);
-        glTexCoord2f(box.x1 * sScale, box.y0 * tScale);
-        glVertex2i(box.x1, box.y0);
-        glTexCoord2f(box.x1 * sScale, box.y1 * tScale);
-        glVertex2i(box.x1, box.y1);
-        glTexCoord2f(box.x0 * sScale, box.y1 * tScale);
-        glVertex2i(box.x0, box.y1);
-    }
-    glEnd();
+    glCallList(quadsList_);
 
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);

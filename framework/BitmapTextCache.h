@@ -68,6 +68,7 @@ class BitmapTextCache
     void renderIntoTexture();
     std::vector<PixelBox> readInkBoxes(const std::vector<PixelBox>& lineBoxes) const;
     void compileDisplayList();
+    void compileQuads();
     void leaveTexturingAsBitmapsDo() const;
 
     std::vector<HUDLine> lines_;
@@ -80,6 +81,7 @@ class BitmapTextCache
     std::vector<PixelBox> boxes_;
     GLuint texture_ = 0;
     GLuint frameBuffer_ = 0;
+    GLuint quadsList_ = 0;
     int textureWidth_ = 0;
     int textureHeight_ = 0;
 };
