@@ -69,9 +69,9 @@ void BM_FrameHUDDrawnDirectly(benchmark::State& state)
     renderFrames(state, 0, drawDirectly);
 }
 
-BENCHMARK(BM_FrameHUDHidden)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BM_FrameHUDCached)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BM_FrameHUDDrawnDirectly)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_FrameHUDHidden)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_FrameHUDCached)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_FrameHUDDrawnDirectly)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
 
 void displayNothing() {}
 } // namespace
