@@ -26,8 +26,8 @@
 // Supports: texture unit 0 only (other units' fixed-function texturing is left
 // as it is), fixed-function or programmable state left by the scene (the quads
 // are drawn with program 0, the previous program is bound again).
-// Does not support: text colours other than opaque ones in the texture path with
-// blending off (the texel keeps the colour's alpha, as the bitmap fragment does).
+// Does not support: exact pixels for colours that 8 bits per component cannot
+// hold (the texel is rounded before blending; the HUD colours are 0 and 1).
 
 #include "framework/FrameHelpers.h"
 
