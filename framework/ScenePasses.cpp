@@ -346,13 +346,13 @@ void setSceneLightingLODUniforms(Tessaloom::OpenGLShaderSurfaceLightingLODModels
                          values.opacity, values.timer);
 }
 
-void reportMemoryAfterRebuild(int32_t& framesSinceRebuild, OpenGLDriverInfo& driverInfo)
+bool reportMemoryAfterRebuild(int32_t& framesSinceRebuild, OpenGLDriverInfo& driverInfo)
 {
     if (framesSinceRebuild < INT32_MAX)
         ++framesSinceRebuild;
-    if (framesSinceRebuild == 2)
-    {
-        driverInfo.queryMemory();
-        driverInfo.printMemory(std::cout);
-    }
+    if (framesSinceRebuild != 2)
+        return false;
+    driverInfo.queryMemory();
+    driverInfo.printMemory(std::cout);
+    return true;
 }

@@ -146,8 +146,9 @@ void resizeDepthStencilFBO(FrameBufferObject& target, int screenWidth, int scree
 void accumulateMotionBlur(TestInterface& test, bool amdati);
 
 // Counts the frame since the last cache rebuild (without overflowing) and, on
-// the second one, takes and prints the video-memory snapshot.
-void reportMemoryAfterRebuild(int32_t& framesSinceRebuild, OpenGLDriverInfo& driverInfo);
+// the second one, takes and prints the video-memory snapshot. Returns whether it
+// took one: the HUD's memory figures may have changed and must be drawn again.
+bool reportMemoryAfterRebuild(int32_t& framesSinceRebuild, OpenGLDriverInfo& driverInfo);
 
 // At every resize, unless the driver is ATI/AMD: the accumulation buffer
 // cleared to the background's grey level and loaded from the frame.

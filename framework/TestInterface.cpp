@@ -30,6 +30,7 @@ TestInterface::TestInterface(int32_t screenWidth, int32_t screenHeight, std::str
     timerFrequency = platformTickFrequency();
 
     hudDisplayList = glGenLists(1);
+    hudTextCache.displayList = hudDisplayList;
 
     driverInfo = new OpenGLDriverInfo();
     driverInfo->detect();
@@ -99,6 +100,8 @@ void TestInterface::beginChangeSize(int width, int height)
 {
     screenWidth = width;
     screenHeight = (height == 0) ? 1 : height;
+    // The HUD layout follows the window: its lines are placed again on the next frame.
+    updateHUD = true;
     std::cout << "New screenWidth: " << width << std::endl;
     std::cout << "New screenHeight: " << screenHeight << std::endl << std::endl;
 
@@ -136,6 +139,8 @@ void TestInterface::finishFrame()
 
 void TestInterface::releaseBaseResources()
 {
+    hudTextCache.release();
+    frameRateTextCache.release();
     if (glIsList(hudDisplayList))
         glDeleteLists(hudDisplayList, 1);
     delete driverInfo;
@@ -144,61 +149,44 @@ void TestInterface::releaseBaseResources()
 
 void TestInterface::drawHUD()
 {
-    if (!updateHUD)
+    if (updateHUD)
     {
-        glCallList(hudDisplayList);
-        return;
+        hudTextCache.update(hudLines(), hudTextColour(), screenWidth, screenHeight);
+        updateHUD = false;
     }
-    if (glIsList(hudDisplayList))
-        glDeleteLists(hudDisplayList, 1);
-    glNewList(hudDisplayList, GL_COMPILE_AND_EXECUTE);
-
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0, screenWidth, 0, screenHeight);
-
-    const float* colour = hudTextColour();
-    for (const HUDLine& line : hudLines())
-        drawBitmapString(line.text.c_str(), line.x, line.y, colour);
-
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glEndList();
-
-    updateHUD = false;
+    hudTextCache.draw();
 }
 
 void TestInterface::showFrameRate()
 {
     timerNowCount = platformTickCount();
     const double microsecondsPerTick = 1000000.0 / static_cast<double>(timerFrequency);
+    if (timerStartCount == 0)
+    {
+        // The first frame starts the first interval; the frames after it are counted.
+        timerStartCount = timerNowCount;
+        frameCount = 0;
+    }
+    else
+        ++frameCount;
     timeStartMicroseconds = static_cast<double>(timerStartCount) * microsecondsPerTick;
     timeNowMicroseconds = static_cast<double>(timerNowCount) * microsecondsPerTick;
-    ++frameCount;
 
-    if ((timeNowMicroseconds - timeStartMicroseconds) * 0.000001 >= 1.0)
+    const std::string report =
+        frameRateReportText(frameCount, (timeNowMicroseconds - timeStartMicroseconds) * 0.000001);
+    if (!report.empty())
     {
-        frameRateText = formatFrameRate(frameCount);
+        frameRateText = report;
         frameCount = 0;
-        timerStartCount = platformTickCount();
+        // The next interval begins where this one ended, so no time goes uncounted.
+        timerStartCount = timerNowCount;
         std::cout << "Current framerate: " << frameRateText << std::endl;
     }
 
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0, screenWidth, 0, screenHeight);
-    drawBitmapString(frameRateText.c_str(), frameRateTextX(screenWidth, frameRateText),
-                     frameRateTextY(screenHeight), frameRateColour());
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    const std::vector<HUDLine> line = {
+        {frameRateTextX(screenWidth, frameRateText), frameRateTextY(screenHeight), frameRateText}};
+    frameRateTextCache.update(line, frameRateColour(), screenWidth, screenHeight);
+    frameRateTextCache.draw();
 }
 
 void TestInterface::mouse(int button, int state, int x, int y)

@@ -5,6 +5,7 @@
 // state every test starts from. The entry point hands each GLUT event to one of
 // the virtual operations below.
 
+#include "framework/BitmapTextCache.h"
 #include "framework/FrameHelpers.h"
 #include "gl/OpenGLDriverInfo.h"
 
@@ -45,10 +46,13 @@ class TestInterface
     double timeStartMicroseconds = 0.0;
     double timeNowMicroseconds = 0.0;
     int64_t timerFrequency = 0;
-    int64_t timerStartCount = 0;
+    int64_t timerStartCount = 0; // 0 until the first frame starts the first interval
     int64_t timerNowCount = 0;
-    int32_t frameCount = 59;
-    std::string frameRateText;
+    int32_t frameCount = 0;
+    std::string frameRateText; // empty until the first interval of a second or more has passed
+    // The HUD and the frame-rate text, drawn into textures only when they change.
+    BitmapTextCache hudTextCache;
+    BitmapTextCache frameRateTextCache;
     GLuint textureName = 0;
     std::string texturesDirectory;
     std::string textureFileName;
@@ -78,8 +82,10 @@ class TestInterface
     virtual void motion(int x, int y);
     virtual void close() = 0;
 
-    // Counts the frame, refreshes and logs the rate once a second, and draws it
-    // in the top-right corner in frameRateColour().
+    // Counts the frame and, once an interval of a second or more has passed,
+    // logs frames / seconds of that interval and starts the next one. Draws the
+    // last rate in the top-right corner in frameRateColour() (nothing before the
+    // first report), from its cache.
     void showFrameRate();
 
     // Clears the window and draws the texture over the whole viewport.
@@ -89,8 +95,9 @@ class TestInterface
     // to powers of two within maxTextureWidth x maxTextureHeight.
     void prepareTexture();
 
-    // The HUD, cached in hudDisplayList: replayed while updateHUD is false,
-    // rebuilt from hudLines() otherwise.
+    // The HUD, cached in hudTextCache: shown from the cache while updateHUD is
+    // false; otherwise hudLines() are built and drawn into the cache again when
+    // they differ from what it holds. A resize sets updateHUD.
     void drawHUD();
 
     // The test's HUD as lines of text at window positions (pixels from the
@@ -122,7 +129,8 @@ class TestInterface
     void finishFrame();
     // Camera reset (key 'r'): the five camera fields back to 0; mouseX/mouseY stay.
     void resetCamera();
-    // Deletes the HUD list (if it is one) and the driver object; every test's close() ends with it.
+    // Deletes the HUD caches (their textures and hudDisplayList) and the driver
+    // object; every test's close() ends with it.
     void releaseBaseResources();
 };
 

@@ -108,7 +108,9 @@ void ModelLoaderTests::renderScene()
         cameraAngleX += 1.0;
         cameraAngleY += 1.0;
     }
-    reportMemoryAfterRebuild(framesSinceRebuild, *driverInfo);
+    // The HUD shows the new snapshot's memory figures from this frame on.
+    if (reportMemoryAfterRebuild(framesSinceRebuild, *driverInfo))
+        updateHUD = true;
     requestVSync();
 
     if (capabilities.frameBufferObject && useEnvironmentMapping != 0)

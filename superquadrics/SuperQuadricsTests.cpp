@@ -87,7 +87,9 @@ void SuperQuadricsTests::renderScene()
         cameraAngleY += 1.0;
     }
 
-    reportMemoryAfterRebuild(framesSinceRebuild, *driverInfo);
+    // The HUD shows the new snapshot's memory figures from this frame on.
+    if (reportMemoryAfterRebuild(framesSinceRebuild, *driverInfo))
+        updateHUD = true;
 
     requestVSync();
 

@@ -11,6 +11,7 @@ the program's working directory) and DISPLAY.
 
 import os
 import queue
+import re
 import subprocess
 import tempfile
 import threading
@@ -244,6 +245,19 @@ def send_wm_delete(window_id):
         d.flush()
     finally:
         d.close()
+
+
+def frame_rates(lines):
+    """The figures of the "Current framerate: N.N FPS" lines, in order. A frame-rate
+    line in any other form raises AssertionError."""
+    rates = []
+    for line in lines:
+        if line.startswith("Current framerate: "):
+            match = re.fullmatch(r"Current framerate: ([0-9]+\.[0-9]) FPS", line)
+            if match is None:
+                raise AssertionError("malformed frame-rate line: %r" % line)
+            rates.append(float(match.group(1)))
+    return rates
 
 
 def run_to_end(*args, env=None, timeout=DEFAULT_TIMEOUT):

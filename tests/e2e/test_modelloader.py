@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
-from tessaloom_e2e import ROOT, Tessaloom, image_difference, pixel
+from tessaloom_e2e import ROOT, Tessaloom, frame_rates, image_difference, pixel
 
 WHITE = (255, 255, 255)
 BLACK = (0, 0, 0)
@@ -125,9 +125,11 @@ class ModelLoaderRunEndToEnd(unittest.TestCase):
         self.assertIn("Depth Stencil FBO Render-to-texture multiplicationFactor: 2", lines)
         self.assertIn("Color Attachment 0: GL_TEXTURE, 3072x1728, GL_RGBA8", lines)
         self.assertIn("Depth Attachment:   GL_RENDERBUFFER, 1536x864, GL_DEPTH_COMPONENT32", lines)
-        self.assertIn("Current framerate: 60.0 FPS", lines)
+        # Four frames: the first starts the frame-rate interval, so at most three frames a second.
+        self.assertTrue(all(rate <= 3.0 for rate in frame_rates(lines)), frame_rates(lines))
         # The memory block of the second frame after the display list was compiled.
-        self.assertIn("=" * 70, lines[lines.index("Current framerate: 60.0 FPS"):])
+        resized = lines.index("Depth Attachment:   GL_RENDERBUFFER, 1536x864, GL_DEPTH_COMPONENT32")
+        self.assertIn("=" * 70, lines[resized:])
         self.assertFalse([l for l in lines if "glGetError() returned" in l])
         self.assertEqual(["", "Now exiting the Glimmerbench Tests.", ""], lines[-3:])
         self.assertTrue(centre_region_has_model(shot))

@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
-from tessaloom_e2e import Tessaloom, run_to_end
+from tessaloom_e2e import Tessaloom, frame_rates, run_to_end
 
 FRAME_RATE = "Current framerate: "
 PRODUCER = re.compile(r"^Total SuperQuadricShapesProducer N-CP run time: [0-9.e+-]+ msecs\.$")
@@ -158,10 +158,12 @@ class StartAndEnd(unittest.TestCase):
         self.assertIn("Color Attachment 0: GL_TEXTURE, 3072x1728, GL_RGBA8", lines)
         self.assertIn("Depth Attachment:   GL_RENDERBUFFER, 3072x1728, GL_DEPTH_STENCIL", lines)
         self.assertIn("Stencil Attachment: GL_RENDERBUFFER, 3072x1728, GL_DEPTH_STENCIL", lines)
-        # The first frame produces the twelve solids, then reports 60 frames.
+        # The first frame produces the twelve solids. It starts the frame-rate interval, so
+        # three frames report no rate or at most two frames over a second or more.
         self.assertEqual(12, producer_runs(lines))
-        first_rate = lines.index(FRAME_RATE + "60.0 FPS")
-        self.assertGreater(first_rate, max(i for i, l in enumerate(lines) if PRODUCER.match(l)))
+        self.assertTrue(all(rate <= 2.0 for rate in frame_rates(lines)), frame_rates(lines))
+        last_production = max(i for i, l in enumerate(lines) if PRODUCER.match(l))
+        self.assertFalse([l for l in lines[:last_production] if l.startswith(FRAME_RATE)])
         # The memory report comes with the third frame.
         self.assertEqual(1, lines.count(MEMORY_RULE) - lines[:start].count(MEMORY_RULE))
         self.assertEqual(["", "Now exiting the Glimmerbench Tests.", ""], lines[-3:])

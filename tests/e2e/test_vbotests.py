@@ -5,7 +5,7 @@ import subprocess
 import tempfile
 import unittest
 
-from tessaloom_e2e import BINARY, ROOT, Tessaloom, image_difference, pixel, run_to_end
+from tessaloom_e2e import BINARY, ROOT, Tessaloom, frame_rates, image_difference, pixel, run_to_end
 
 USAGE = (
     "\nUsage: %s\n"
@@ -45,7 +45,9 @@ class CommandLineEndToEnd(unittest.TestCase):
             # Option summary, then the driver report.
             self.assertEqual(["", "Starting now with options:", "fullscreen:\t\t\tno", "currentTest:\t\t\t1", "",
                               "", "OpenGL Driver Info"], lines[:7])
-            self.assertIn("Current framerate: 60.0 FPS", lines)
+            # A rate is frames over a second or more, never an invented figure: the first
+            # frame starts the interval, so five frames give at most four frames a second.
+            self.assertTrue(all(rate <= 4.0 for rate in frame_rates(lines)), frame_rates(lines))
             self.assertIn("Screenshot saved to: " + shot, lines)
             self.assertNotIn("\nEscape pressed", "\n".join(lines))
             self.assertEqual(["", "Now exiting the Glimmerbench Tests.", ""], lines[-3:])

@@ -1,5 +1,6 @@
 // The test base on a real context: starting state, quality switches, text,
 // the cached HUD, the frame-rate counter and the mouse camera.
+#include "framework/Platform.h"
 #include "framework/TestInterface.h"
 #include "vbotest/VBOTests.h"
 
@@ -56,7 +57,9 @@ TEST(TestInterface, StartingState)
 {
     CoutCapture capture;
     ProbeTest test(true);
-    EXPECT_EQ(59, test.frameCount);
+    EXPECT_EQ(0, test.frameCount);
+    EXPECT_EQ(0, test.timerStartCount);
+    EXPECT_EQ("", test.frameRateText);
     EXPECT_EQ(1, test.useVSynch);
     EXPECT_EQ(0, test.autoRotate);
     EXPECT_TRUE(test.blackOrWhiteBackground);
@@ -180,66 +183,91 @@ void clearWhite()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-TEST(FrameRate, FirstFrameReportsSixtyAndDrawsInTheTopRightCorner)
+TEST(FrameRate, NothingBeforeASecondThenFramesOverSeconds)
 {
     auto test = makeProbe();
     clearWhite();
     CoutCapture capture;
+    // The first frame starts the interval; no figure is invented for it.
     test->showFrameRate();
-    EXPECT_EQ("Current framerate: 60.0 FPS\n", capture.text());
-    EXPECT_EQ("60.0 FPS", test->frameRateText);
     EXPECT_EQ(0, test->frameCount);
+    EXPECT_EQ(test->timerNowCount, test->timerStartCount);
+    for (int i = 0; i < 5; ++i)
+        test->showFrameRate();
+    EXPECT_EQ(5, test->frameCount);
+    EXPECT_EQ("", capture.text());
+    EXPECT_EQ("", test->frameRateText);
+    EXPECT_EQ(0, darkPixelsIn(0, 0, gltest::windowWidth, gltest::windowHeight));
+    EXPECT_EQ(1, test->frameRateTextCache.renderCount());
+
+    // The interval began two seconds ago: the sixth frame closes it at 6 / 2 s.
+    test->timerStartCount = platformTickCount() - 2 * test->timerFrequency;
+    test->showFrameRate();
+    EXPECT_EQ("Current framerate: 3.0 FPS\n", capture.text());
+    EXPECT_EQ("3.0 FPS", test->frameRateText);
+    EXPECT_EQ(0, test->frameCount);
+    // The next interval starts where this one ended.
+    EXPECT_EQ(test->timerNowCount, test->timerStartCount);
+    EXPECT_EQ(2, test->frameRateTextCache.renderCount());
 
     // The text ends one character cell left of the right edge, 15 pixels below the top.
     const int x = frameRateTextX(gltest::windowWidth, test->frameRateText);
     const int y = frameRateTextY(gltest::windowHeight);
-    EXPECT_EQ(gltest::windowWidth - 81, x);
-    EXPECT_GT(darkPixelsIn(x, y - 4, 8 * 9, 15), 40);
+    EXPECT_EQ(gltest::windowWidth - 72, x);
+    EXPECT_GT(darkPixelsIn(x, y - 4, 7 * 9, 15), 30);
     EXPECT_EQ(0, darkPixelsIn(0, 0, x - 1, gltest::windowHeight));
     EXPECT_EQ(0, darkPixelsIn(gltest::windowWidth - 8, 0, 8, gltest::windowHeight));
 
-    // Within the next second the counter only counts.
+    // Within the next second the counter only counts, and the text comes from its cache.
     test->showFrameRate();
     EXPECT_EQ(1, test->frameCount);
-    EXPECT_EQ("Current framerate: 60.0 FPS\n", capture.text());
+    EXPECT_EQ("Current framerate: 3.0 FPS\n", capture.text());
+    EXPECT_EQ(2, test->frameRateTextCache.renderCount());
     test->close();
 }
 
-TEST(FrameRate, TextFormat)
-{
-    EXPECT_EQ("60.0 FPS", formatFrameRate(60));
-    EXPECT_EQ("0.0 FPS", formatFrameRate(0));
-    EXPECT_EQ("1234.0 FPS", formatFrameRate(1234));
-}
-
-TEST(HUD, CachedUntilAKey)
+TEST(HUD, CachedUntilItsLinesChange)
 {
     auto test = makeProbe();
     clearWhite();
     test->drawHUD();
     EXPECT_EQ(1, test->hudBuilds);
     EXPECT_FALSE(test->updateHUD);
-    EXPECT_TRUE(glIsList(test->hudDisplayList));
+    EXPECT_EQ(1, test->hudTextCache.renderCount());
     const int drawn = darkPixelsIn(0, gltest::windowHeight - 20, 120, 20);
     EXPECT_GT(drawn, 30);
 
-    // Replayed from the list: the lines are not built again, the picture is the same.
+    // Shown from the cache: the lines are not built again, the picture is the same.
     clearWhite();
     test->drawHUD();
     test->drawHUD();
     EXPECT_EQ(1, test->hudBuilds);
     EXPECT_EQ(drawn, darkPixelsIn(0, gltest::windowHeight - 20, 120, 20));
 
-    // A resize keeps the cached list; any key rebuilds it.
+    // A key builds the lines again; lines that did not change are not drawn again.
+    test->specialKeys(GLUT_KEY_F4, 0, 0);
+    test->drawHUD();
+    EXPECT_EQ(2, test->hudBuilds);
+    EXPECT_EQ(1, test->hudTextCache.renderCount());
+
+    // A resize lays the HUD out for the new size: the line stays 15 pixels below the top.
+    {
+        CoutCapture capture;
+        test->changeSize(320, 200);
+    }
+    EXPECT_TRUE(test->updateHUD);
+    clearWhite();
+    test->drawHUD();
+    EXPECT_EQ(3, test->hudBuilds);
+    EXPECT_EQ(2, test->hudTextCache.renderCount());
+    ASSERT_EQ(1u, test->hudTextCache.lines().size());
+    EXPECT_EQ(185, test->hudTextCache.lines()[0].y);
+    EXPECT_GT(darkPixelsIn(0, 180, 120, 20), 30);
+    EXPECT_EQ(0, darkPixelsIn(0, 200, gltest::windowWidth, gltest::windowHeight - 200));
     {
         CoutCapture capture;
         test->changeSize(gltest::windowWidth, gltest::windowHeight);
     }
-    test->drawHUD();
-    EXPECT_EQ(1, test->hudBuilds);
-    test->specialKeys(GLUT_KEY_F4, 0, 0);
-    test->drawHUD();
-    EXPECT_EQ(2, test->hudBuilds);
     test->close();
 }
 

@@ -447,6 +447,32 @@ TEST_F(ModelLoaderTestsGL, HUDShowsTheMemoryOfTheLastRebuild)
     test->driverInfo->isNvidia = false;
 }
 
+// Without a key: the snapshot two frames after the rebuild draws the HUD again,
+// so it shows this scenario's difference rather than the previous one's.
+TEST_F(ModelLoaderTestsGL, HUDIsDrawnAgainWhenTheMemorySnapshotIsTaken)
+{
+    start("square.ply");
+    frame();
+    test->driverInfo->isNvidia = true;
+    test->driverInfo->currentAvailableVideoMemory = 1024 * 1024;
+    special(GLUT_KEY_F5);
+    frame(); // the buffers are built: the snapshot before them is 1024 MB
+    const int renders = test->hudTextCache.renderCount();
+    test->driverInfo->currentAvailableVideoMemory = 1000 * 1024;
+    frame();
+    frame(); // the memory snapshot
+    std::string shown;
+    for (const HUDLine& line : test->hudTextCache.lines())
+        if (line.text.rfind("Memory difference from last Test Scenario: ", 0) == 0)
+            shown = line.text;
+    EXPECT_EQ("Memory difference from last Test Scenario: 24", shown);
+    EXPECT_EQ(test->hudLines(), test->hudTextCache.lines());
+    EXPECT_EQ(renders + 1, test->hudTextCache.renderCount());
+    frame();
+    EXPECT_EQ(renders + 1, test->hudTextCache.renderCount());
+    test->driverInfo->isNvidia = false;
+}
+
 // ---- Caches driven by the keys ----
 
 TEST_F(ModelLoaderTestsGL, StartThenF1ThenF5BuildsTheBuffers)

@@ -173,6 +173,50 @@ TEST_F(SuperQuadricsRenderingTest, MemoryReportComesOnTheSecondFrameAfterEachReb
         EXPECT_EQ(expected, renderFrames(1).find(memoryReportRule) != std::string::npos);
 }
 
+// The HUD shows the memory difference of the scenario on screen, not the one
+// before: the snapshot two frames after a rebuild draws the HUD again.
+TEST_F(SuperQuadricsRenderingTest, HUDShowsTheMemoryDifferenceOfTheCurrentScenario)
+{
+    test->currentLightingModel = FIXED_PIPELINE;
+    test->showUIInformation = 1;
+    // Mesa reports no video memory; the driver object takes NVIDIA's figures as the
+    // NVX query would give them (kilobytes), and the query itself changes nothing here.
+    test->driverInfo->isNvidia = true;
+    const std::string label = "Memory difference from last Test Scenario: ";
+    auto shownDifference = [&]
+    {
+        for (const HUDLine& line : test->hudTextCache.lines())
+            if (line.text.rfind(label, 0) == 0)
+                return line.text.substr(label.size());
+        return std::string("no such line");
+    };
+    struct Scenario
+    {
+        unsigned char key;
+        int availableBefore; // megabytes when the rebuild takes its snapshot
+        int availableAfter;  // megabytes the snapshot two frames later reads
+        const char* difference;
+    };
+    const Scenario scenarios[] = {{'x', 1000, 960, "40"}, {'p', 960, 900, "60"}, {'z', 900, 905, "5"}};
+    for (const Scenario& scenario : scenarios)
+    {
+        test->driverInfo->currentAvailableVideoMemory = scenario.availableBefore * 1024;
+        press(scenario.key);
+        renderFrames(1); // rebuilds; the HUD shows the key's new settings
+        EXPECT_EQ("0", shownDifference()) << scenario.key;
+        test->driverInfo->currentAvailableVideoMemory = scenario.availableAfter * 1024;
+        const int renders = test->hudTextCache.renderCount();
+        EXPECT_NE(std::string::npos, renderFrames(2).find(memoryReportRule)) << scenario.key;
+        EXPECT_EQ(scenario.difference, shownDifference()) << scenario.key;
+        EXPECT_EQ(test->hudLines(), test->hudTextCache.lines()) << scenario.key;
+        EXPECT_EQ(renders + 1, test->hudTextCache.renderCount()) << scenario.key;
+        // Later frames show it from the cache.
+        renderFrames(2);
+        EXPECT_EQ(renders + 1, test->hudTextCache.renderCount()) << scenario.key;
+    }
+    test->driverInfo->isNvidia = false;
+}
+
 TEST_F(SuperQuadricsRenderingTest, OutlineTakesTheHUDTextColourOnEitherBackground)
 {
     test->currentLightingModel = FIXED_PIPELINE;
