@@ -25,7 +25,12 @@ struct CornerKey
         std::uint64_t h = 0x243F6A8885A308D3ull;
         for (std::size_t i = 0; i < count; ++i)
             h = (h ^ words[i]) * 0x9E3779B97F4A7C15ull;
-        return h ^ (h >> 29);
+        // The multiplications carry low bits upwards only; fold the high bits back into the low ones that
+        // pick the slot.
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        return h;
     }
 };
 
