@@ -22,8 +22,9 @@ struct IndexedCorners
     std::size_t vertexCount() const { return positions.size() / 3; }
 };
 
-// corners: the number of corners to index, below 2^32 - 1; positions holds at least 3 × corners floats, normals (when not
-// null) at least 3 × corners, colours (when not null) at least 4 × corners. Entries past those are ignored.
+// corners: the number of corners to index, below 2^32 - 1; positions holds at least 3 × corners floats,
+// normals (when not null) at least 3 × corners, colours (when not null) at least 4 × corners. Entries past
+// those are ignored.
 IndexedCorners indexCorners(std::size_t corners, const float* positions, const float* normals,
                             const float* colours);
 

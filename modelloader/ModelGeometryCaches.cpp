@@ -25,16 +25,7 @@ bool coversCorners(const std::vector<float>* values, std::size_t corners, std::s
     return values != nullptr && !values->empty() && values->size() >= corners * components;
 }
 
-GLuint uploadArrayBuffer(const std::vector<float>& values)
-{
-    GLuint buffer = 0;
-    glGenBuffers(1, &buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(values.size() * sizeof(float)), values.data(),
-                 GL_STATIC_DRAW);
-    return buffer;
-}
-
+// A new buffer bound to target, filled once (GL_STATIC_DRAW); it stays bound.
 template <typename T>
 GLuint uploadBuffer(GLenum target, const std::vector<T>& values)
 {
@@ -43,6 +34,11 @@ GLuint uploadBuffer(GLenum target, const std::vector<T>& values)
     glBindBuffer(target, buffer);
     glBufferData(target, static_cast<GLsizeiptr>(values.size() * sizeof(T)), values.data(), GL_STATIC_DRAW);
     return buffer;
+}
+
+GLuint uploadArrayBuffer(const std::vector<float>& values)
+{
+    return uploadBuffer(GL_ARRAY_BUFFER, values);
 }
 
 void deleteBuffers(ModelGeometryCaches::BufferNamesByFaceSize& buffers)

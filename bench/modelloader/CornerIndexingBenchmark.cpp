@@ -19,10 +19,10 @@ void indexGroup(benchmark::State& state, int faceSize, bool withNormals)
     const std::vector<float>& positions = store.verticesByFaceSize.at(faceSize);
     const std::size_t corners = positions.size() / 3;
     const auto normals = store.normalsByFaceSize.find(faceSize);
-    const float* normalData = withNormals && normals != store.normalsByFaceSize.end() &&
-                                      normals->second.size() >= 3 * corners
-                                  ? normals->second.data()
-                                  : nullptr;
+    const float* normalData =
+        withNormals && normals != store.normalsByFaceSize.end() && normals->second.size() >= 3 * corners
+            ? normals->second.data()
+            : nullptr;
     std::size_t vertices = 0;
     for (auto _ : state)
     {
@@ -50,11 +50,13 @@ int main(int argc, char** argv)
     for (const auto& group : store.verticesByFaceSize)
     {
         const int faceSize = group.first;
-        benchmark::RegisterBenchmark(("IndexCorners/faceSize:" + std::to_string(faceSize) + "/normals").c_str(),
-                                     [faceSize](benchmark::State& state) { indexGroup(state, faceSize, true); })
+        benchmark::RegisterBenchmark(
+            ("IndexCorners/faceSize:" + std::to_string(faceSize) + "/normals").c_str(),
+            [faceSize](benchmark::State& state) { indexGroup(state, faceSize, true); })
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("IndexCorners/faceSize:" + std::to_string(faceSize) + "/positions").c_str(),
-                                     [faceSize](benchmark::State& state) { indexGroup(state, faceSize, false); })
+        benchmark::RegisterBenchmark(
+            ("IndexCorners/faceSize:" + std::to_string(faceSize) + "/positions").c_str(),
+            [faceSize](benchmark::State& state) { indexGroup(state, faceSize, false); })
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
