@@ -1,6 +1,9 @@
 #include "modelloader/ModelGeometryCaches.h"
 
+#include "modelloader/CornerIndexing.h"
 #include "shaders/OpenGLShaderSurfaceLightingLODModels.h"
+
+#include <cstdint>
 
 namespace
 {
@@ -22,14 +25,20 @@ bool coversCorners(const std::vector<float>* values, std::size_t corners, std::s
     return values != nullptr && !values->empty() && values->size() >= corners * components;
 }
 
-GLuint uploadArrayBuffer(const std::vector<float>& values)
+// A new buffer bound to target, filled once (GL_STATIC_DRAW); it stays bound.
+template <typename T>
+GLuint uploadBuffer(GLenum target, const std::vector<T>& values)
 {
     GLuint buffer = 0;
     glGenBuffers(1, &buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(values.size() * sizeof(float)), values.data(),
-                 GL_STATIC_DRAW);
+    glBindBuffer(target, buffer);
+    glBufferData(target, static_cast<GLsizeiptr>(values.size() * sizeof(T)), values.data(), GL_STATIC_DRAW);
     return buffer;
+}
+
+GLuint uploadArrayBuffer(const std::vector<float>& values)
+{
+    return uploadBuffer(GL_ARRAY_BUFFER, values);
 }
 
 void deleteBuffers(ModelGeometryCaches::BufferNamesByFaceSize& buffers)
@@ -218,6 +227,25 @@ void ModelGeometryCaches::drawArrays(const GroupDrawPlan& plan)
     glMultiDrawArrays(plan.primitive, faceFirsts.data(), faceCounts.data(), static_cast<GLsizei>(plan.faces));
 }
 
+void ModelGeometryCaches::drawElements(const GroupDrawPlan& plan, const GroupIndexing& indexing)
+{
+    if (!plan.faceByFace)
+    {
+        glDrawRangeElements(plan.primitive, 0, static_cast<GLuint>(indexing.vertexCount - 1),
+                            static_cast<GLsizei>(plan.corners), indexing.indexType, nullptr);
+        return;
+    }
+    const std::size_t indexBytes =
+        indexing.indexType == GL_UNSIGNED_SHORT ? sizeof(std::uint16_t) : sizeof(std::uint32_t);
+    const std::size_t faceSize = static_cast<std::size_t>(plan.faceSize);
+    faceIndexOffsets.resize(plan.faces);
+    faceCounts.assign(plan.faces, static_cast<GLsizei>(plan.faceSize));
+    for (std::size_t f = 0; f < plan.faces; ++f)
+        faceIndexOffsets[f] = reinterpret_cast<const void*>(f * faceSize * indexBytes);
+    glMultiDrawElements(plan.primitive, faceCounts.data(), indexing.indexType, faceIndexOffsets.data(),
+                        static_cast<GLsizei>(plan.faces));
+}
+
 bool ModelGeometryCaches::drawModelVertexArrays(const ModelDrawSettings& settings)
 {
     const bool rebuild = drawNeedsRebuild(settings.method, cachesNeedRebuild, false, false);
@@ -276,14 +304,40 @@ void ModelGeometryCaches::createModelVBOs(const ModelDrawSettings& settings)
     for (const auto& group : store.verticesByFaceSize)
     {
         const GroupDrawPlan plan = planFor(group.first, settings);
+        if (plan.corners == 0)
+        {
+            // An empty group still gets a position buffer, of size 0, and draws nothing.
+            vertexBuffersByFaceSize[group.first] = uploadArrayBuffer(group.second);
+            continue;
+        }
+        // Only the attributes that cover every corner are merged and uploaded; a shorter array is left out.
+        const IndexedCorners indexed = indexCorners(
+            plan.corners, group.second.data(),
+            plan.useNormals ? store.normalsByFaceSize.at(group.first).data() : nullptr,
+            plan.useColours ? store.colorsByFaceSize.at(group.first).data() : nullptr);
         if (plan.useColours)
-            colorBuffersByFaceSize[group.first] = uploadArrayBuffer(store.colorsByFaceSize.at(group.first));
+            colorBuffersByFaceSize[group.first] = uploadArrayBuffer(indexed.colours);
         if (plan.useNormals)
-            normalBuffersByFaceSize[group.first] = uploadArrayBuffer(store.normalsByFaceSize.at(group.first));
-        // Every group gets a position buffer, an empty group one of size 0.
-        vertexBuffersByFaceSize[group.first] = uploadArrayBuffer(group.second);
+            normalBuffersByFaceSize[group.first] = uploadArrayBuffer(indexed.normals);
+        vertexBuffersByFaceSize[group.first] = uploadArrayBuffer(indexed.positions);
+
+        GroupIndexing indexing;
+        indexing.vertexCount = indexed.vertexCount();
+        indexing.indexCount = indexed.indices.size();
+        if (fitsShortIndices(indexed))
+        {
+            indexing.indexType = GL_UNSIGNED_SHORT;
+            indexBuffersByFaceSize[group.first] = uploadBuffer(GL_ELEMENT_ARRAY_BUFFER, shortIndices(indexed));
+        }
+        else
+        {
+            indexing.indexType = GL_UNSIGNED_INT;
+            indexBuffersByFaceSize[group.first] = uploadBuffer(GL_ELEMENT_ARRAY_BUFFER, indexed.indices);
+        }
+        indexingByFaceSize[group.first] = indexing;
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void ModelGeometryCaches::deleteModelVBOs()
@@ -291,6 +345,8 @@ void ModelGeometryCaches::deleteModelVBOs()
     deleteBuffers(colorBuffersByFaceSize);
     deleteBuffers(normalBuffersByFaceSize);
     deleteBuffers(vertexBuffersByFaceSize);
+    deleteBuffers(indexBuffersByFaceSize);
+    indexingByFaceSize.clear();
 }
 
 bool ModelGeometryCaches::drawModelVBOs(const ModelDrawSettings& settings)
@@ -308,7 +364,11 @@ bool ModelGeometryCaches::drawModelVBOs(const ModelDrawSettings& settings)
     {
         const GroupDrawPlan plan = planFor(group.first, settings);
         const auto vertexBuffer = vertexBuffersByFaceSize.find(group.first);
-        if (!plan.drawable || vertexBuffer == vertexBuffersByFaceSize.end())
+        const auto indexBuffer = indexBuffersByFaceSize.find(group.first);
+        const auto indexing = indexingByFaceSize.find(group.first);
+        if (!plan.drawable || vertexBuffer == vertexBuffersByFaceSize.end() ||
+            indexBuffer == indexBuffersByFaceSize.end() || indexing == indexingByFaceSize.end() ||
+            indexing->second.indexCount != plan.corners)
             continue;
         // Attributes whose buffer was not made (the array did not cover the group) are left out.
         const auto colourBuffer = colorBuffersByFaceSize.find(group.first);
@@ -334,9 +394,11 @@ bool ModelGeometryCaches::drawModelVBOs(const ModelDrawSettings& settings)
         }
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer->second);
         glVertexPointer(3, GL_FLOAT, 0, nullptr);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer->second);
 
-        drawArrays(plan);
+        drawElements(plan, indexing->second);
 
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         if (useColours)
             glDisableClientState(GL_COLOR_ARRAY);

@@ -9,8 +9,11 @@
 // and groups whose normal or colour array is shorter than the group (a key fed by meshes with and without
 // that attribute): such an array cannot be matched to the corners, so the group is drawn without it and
 // nothing past its end is ever read.
-// Does not: use indices (every corner is sent, in order), update a buffer after creating it, or test GL
-// errors (the frame's error check reports them).
+// The VBO method draws indexed: when its buffers are built, the identical corners of each group (bitwise
+// equal position, normal and colour) are merged into one vertex, and an index buffer lists the corners in
+// their original order, so the same primitives are rasterised while each shared vertex is sent and
+// transformed once. The other methods send every corner, in order.
+// Does not: update a buffer after creating it, or test GL errors (the frame's error check reports them).
 //
 // The caches are rebuilt lazily: a key marks them out of date (cachesNeedRebuild) and the next draw frees
 // both caches, then builds the one its method needs. The planning and the rebuild rules are plain
@@ -81,7 +84,18 @@ class ModelGeometryCaches
     BufferNamesByFaceSize colorBuffersByFaceSize;
     BufferNamesByFaceSize normalBuffersByFaceSize;
     BufferNamesByFaceSize vertexBuffersByFaceSize;
+    // The corner indices of each group with corners, into its merged vertices.
+    BufferNamesByFaceSize indexBuffersByFaceSize;
     bool cachesNeedRebuild = true;
+
+    // How a group's index buffer is read.
+    struct GroupIndexing
+    {
+        GLenum indexType = GL_UNSIGNED_INT; // GL_UNSIGNED_SHORT when fewer than 65 536 merged vertices
+        std::size_t vertexCount = 0;        // merged vertices in the group's buffers
+        std::size_t indexCount = 0;         // corners
+    };
+    boost::unordered_map<int, GroupIndexing> indexingByFaceSize;
 
     // Reserves the display-list name (the list itself is compiled by the first display-list draw).
     void generateDisplayListName();
@@ -111,9 +125,13 @@ class ModelGeometryCaches
     static void preparePrimitive(const GroupDrawPlan& plan);
     // glDrawArrays for the whole group, or one polygon per face.
     void drawArrays(const GroupDrawPlan& plan);
+    // The same through the bound index buffer: glDrawRangeElements, or glMultiDrawElements per face.
+    void drawElements(const GroupDrawPlan& plan, const GroupIndexing& indexing);
 
     const ModelGeometryStore& store;
     // First corner and corner count of every face of a polygon group, for glMultiDrawArrays.
     std::vector<GLint> faceFirsts;
     std::vector<GLsizei> faceCounts;
+    // Byte offset of every face's first index, for glMultiDrawElements.
+    std::vector<const void*> faceIndexOffsets;
 };

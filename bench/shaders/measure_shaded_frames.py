@@ -12,7 +12,8 @@ Run from the repository root on an X display whose screen is 1000x750, so that t
 (80 % of the screen) is 800x600:
 
     Xvfb :77 -screen 0 1000x750x24 +extension GLX & DISPLAY=:77 \\
-        /usr/bin/python3 bench/shaders/measure_shaded_frames.py [--rounds 2] [--seconds 8] [--model bunny.obj]
+        /usr/bin/python3 bench/shaders/measure_shaded_frames.py [--rounds 2] [--seconds 8] [--model bunny.obj] \\
+        [--program build/tessaloom]
 
 Compare in the same minute with: glmark2 -b shading:shading=phong:model=bunny -s 800x600
 """
@@ -75,11 +76,12 @@ def covered_pixels(path):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--model", default="bunny.obj")
+    parser.add_argument("--program", default="build/tessaloom", help="the binary to run (another build to compare)")
     parser.add_argument("--rounds", type=int, default=2)
     parser.add_argument("--seconds", type=float, default=8.0)
     args = parser.parse_args()
 
-    proc = subprocess.Popen(["build/tessaloom", "-test", "3", "-model", args.model, "-screenshot", SHOT],
+    proc = subprocess.Popen([args.program, "-test", "3", "-model", args.model, "-screenshot", SHOT],
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     next_line(proc, FRAME_RATE)
     window = subprocess.run(["xdotool", "search", "--name", "Model Loader Tests"],

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -220,11 +222,17 @@ TEST_F(ModelGeometryCachesTest, SwitchFromDisplayListToBuffersFreesTheList)
     EXPECT_TRUE(glIsBuffer(caches.normalBuffersByFaceSize.at(3)));
     EXPECT_TRUE(caches.colorBuffersByFaceSize.empty()) << "no colours, no colour buffer";
 
+    // The two triangles share two of their corners: 4 vertices, 6 indices.
     GLint size = 0;
     glBindBuffer(GL_ARRAY_BUFFER, caches.vertexBuffersByFaceSize.at(3));
     glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    EXPECT_EQ(static_cast<GLint>(18 * sizeof(float)), size);
+    EXPECT_EQ(static_cast<GLint>(4 * 3 * sizeof(float)), size);
+    ASSERT_EQ(1u, caches.indexBuffersByFaceSize.size());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, caches.indexBuffersByFaceSize.at(3));
+    glGetBufferParameteriv(GL_ELEMENT_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    EXPECT_EQ(static_cast<GLint>(6 * sizeof(GLushort)), size);
 }
 
 TEST_F(ModelGeometryCachesTest, BuffersAreBuiltByTheFirstBufferDrawEvenWithoutARebuildRequest)
@@ -458,4 +466,195 @@ TEST_F(ModelGeometryCachesTest, DisplayListRecordsThePrimitiveOfItsCompile)
     EXPECT_TRUE(glHasNoError());
     glUseProgram(0);
     glDeleteProgram(program);
+}
+
+// ---- GL: indexed buffers ----
+
+namespace
+{
+// A closed UV sphere of radius 0.6 as flattened triangles: every inner grid point is a corner of six
+// triangles, with the same position, normal and colour each time.
+void addSphere(ModelGeometryStore& store, int rings, int segments)
+{
+    auto point = [&](int ring, int segment, std::vector<float>& positions, std::vector<float>& normals,
+                     std::vector<float>& colours) {
+        const float pi = 3.14159265f;
+        const float theta = pi * static_cast<float>(ring) / static_cast<float>(rings);
+        const float phi = 2.0f * pi * static_cast<float>(segment % segments) / static_cast<float>(segments);
+        const float n[3] = {std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
+        append(positions, {0.6f * n[0], 0.6f * n[1], 0.6f * n[2]});
+        append(normals, {n[0], n[1], n[2]});
+        append(colours, {0.5f + 0.5f * n[0], 0.5f + 0.5f * n[1], 0.5f - 0.5f * n[2], 1.0f});
+    };
+    auto& positions = store.verticesByFaceSize[3];
+    auto& normals = store.normalsByFaceSize[3];
+    auto& colours = store.colorsByFaceSize[3];
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segments; ++s)
+            for (const auto& corner : {std::make_pair(r, s), std::make_pair(r + 1, s), std::make_pair(r + 1, s + 1),
+                                       std::make_pair(r, s), std::make_pair(r + 1, s + 1), std::make_pair(r, s + 1)})
+                point(corner.first, corner.second, positions, normals, colours);
+}
+
+// Two quads sharing an edge and a hexagon, each corner with its own colour and a normal towards the viewer.
+void addColouredPolygons(ModelGeometryStore& store)
+{
+    auto& quads = store.verticesByFaceSize[4];
+    append(quads, {-0.95f, 0.6f, 0.2f, -0.6f, 0.6f, 0.2f, -0.6f, 0.95f, 0.2f, -0.95f, 0.95f, 0.2f});
+    append(quads, {-0.6f, 0.6f, 0.2f, -0.25f, 0.6f, 0.1f, -0.25f, 0.95f, 0.1f, -0.6f, 0.95f, 0.2f});
+    auto& quadColours = store.colorsByFaceSize[4];
+    append(quadColours, {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1, 1, 1, 0, 1});
+    append(quadColours, {0, 1, 0, 1, 1, 0, 1, 1, 0, 1, 1, 1, 1, 1, 0, 1});
+    store.normalsByFaceSize[4].clear();
+    for (int k = 0; k < 8; ++k)
+        append(store.normalsByFaceSize[4], {0, 0, 1});
+
+    auto& hexagon = store.verticesByFaceSize[6];
+    auto& hexagonColours = store.colorsByFaceSize[6];
+    for (int k = 0; k < 6; ++k)
+    {
+        const float angle = 3.14159265f / 3.0f * static_cast<float>(k);
+        append(hexagon, {0.7f + 0.25f * std::cos(angle), -0.7f + 0.25f * std::sin(angle), 0.0f});
+        append(hexagonColours, {static_cast<float>(k % 2), static_cast<float>(k % 3) / 2.0f, 1.0f, 1.0f});
+    }
+}
+
+// A lit, perspective view with depth test, as test 3 draws; flat or smooth shading.
+void beginLitFrame(GLenum shadeModel)
+{
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-0.5, 0.5, -0.375, 0.375, 1.0, 10.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -2.0f);
+    glRotatef(20.0f, 1.0f, 1.0f, 0.0f);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_NORMALIZE);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    const float position[4] = {2.0f, 2.0f, 2.0f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glShadeModel(shadeModel);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    // The hexagon has no normals: it takes the current one, which a draw with a normal array leaves
+    // undefined.
+    glNormal3f(0.0f, 0.0f, 1.0f);
+}
+
+void endLitFrame()
+{
+    glDisable(GL_LIGHTING);
+    glDisable(GL_LIGHT0);
+    glDisable(GL_NORMALIZE);
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_DEPTH_TEST);
+}
+
+std::vector<unsigned char> readFrame()
+{
+    std::vector<unsigned char> frame(static_cast<std::size_t>(width) * height * 4, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    return frame;
+}
+
+std::size_t differingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i + 3 < a.size(); i += 4)
+        if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2])
+            ++count;
+    return count;
+}
+
+std::size_t coveredPixels(const std::vector<unsigned char>& frame)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i + 3 < frame.size(); i += 4)
+        if (frame[i] != 0 || frame[i + 1] != 0 || frame[i + 2] != 0)
+            ++count;
+    return count;
+}
+
+GLint bufferSize(GLenum target, GLuint buffer)
+{
+    GLint size = 0;
+    glBindBuffer(target, buffer);
+    glGetBufferParameteriv(target, GL_BUFFER_SIZE, &size);
+    glBindBuffer(target, 0);
+    return size;
+}
+} // namespace
+
+TEST_F(ModelGeometryCachesTest, BufferDrawMatchesEveryOtherMethodPixelForPixel)
+{
+    addSphere(store, 12, 16);
+    addColouredPolygons(store);
+    for (GLenum shadeModel : {GL_SMOOTH, GL_FLAT})
+    {
+        caches.cachesNeedRebuild = true;
+        beginLitFrame(shadeModel);
+        caches.drawModel(settingsFor(USE_NO_CACHING_METHOD_1));
+        const std::vector<unsigned char> immediate = readFrame();
+        EXPECT_GT(coveredPixels(immediate), 30000u) << "the scene covers a good part of the window";
+        for (VBOTestMode method : allMethods)
+        {
+            caches.cachesNeedRebuild = true;
+            beginLitFrame(shadeModel);
+            caches.drawModel(settingsFor(method));
+            EXPECT_EQ(0u, differingPixels(immediate, readFrame()))
+                << vboTestModeLogName(method) << (shadeModel == GL_FLAT ? " flat" : " smooth");
+            EXPECT_TRUE(glHasNoError()) << vboTestModeLogName(method);
+        }
+        endLitFrame();
+    }
+}
+
+TEST_F(ModelGeometryCachesTest, BuffersHoldEachSharedCornerOnceAndIndexEveryCorner)
+{
+    const int rings = 12, segments = 16;
+    addSphere(store, rings, segments);
+    addColouredPolygons(store);
+    caches.drawModel(settingsFor(USE_VBOS));
+
+    // Triangles: 6 corners per grid cell over the sphere's grid points. Each ring of the grid has
+    // segments + 1 columns, the last one the same point as the first; the poles are one point per
+    // column (their normals and colours are equal, their positions differ only in rounding).
+    const std::size_t corners = 6u * rings * segments;
+    const auto& triangles = caches.indexingByFaceSize.at(3);
+    EXPECT_EQ(corners, triangles.indexCount);
+    EXPECT_LE(triangles.vertexCount, static_cast<std::size_t>((rings + 1) * segments));
+    EXPECT_LT(triangles.vertexCount * 4, corners) << "a closed mesh shares most corners";
+    EXPECT_EQ(static_cast<GLenum>(GL_UNSIGNED_SHORT), triangles.indexType);
+    EXPECT_EQ(static_cast<GLint>(triangles.vertexCount * 3 * sizeof(float)),
+              bufferSize(GL_ARRAY_BUFFER, caches.vertexBuffersByFaceSize.at(3)));
+    EXPECT_EQ(static_cast<GLint>(triangles.vertexCount * 3 * sizeof(float)),
+              bufferSize(GL_ARRAY_BUFFER, caches.normalBuffersByFaceSize.at(3)));
+    EXPECT_EQ(static_cast<GLint>(triangles.vertexCount * 4 * sizeof(float)),
+              bufferSize(GL_ARRAY_BUFFER, caches.colorBuffersByFaceSize.at(3)));
+    EXPECT_EQ(static_cast<GLint>(corners * sizeof(GLushort)),
+              bufferSize(GL_ELEMENT_ARRAY_BUFFER, caches.indexBuffersByFaceSize.at(3)));
+
+    // The two quads share an edge: its lower corner has the same colour in both (one vertex), its upper
+    // corner a different colour in each (two vertices).
+    EXPECT_EQ(7u, caches.indexingByFaceSize.at(4).vertexCount);
+    EXPECT_EQ(6u, caches.indexingByFaceSize.at(6).vertexCount);
+
+    // A rebuild by another method frees the index buffers with the rest.
+    const GLuint indexBuffer = caches.indexBuffersByFaceSize.at(3);
+    caches.cachesNeedRebuild = true;
+    caches.drawModel(settingsFor(USE_VERTEX_ARRAYS));
+    EXPECT_FALSE(glIsBuffer(indexBuffer));
+    EXPECT_TRUE(caches.indexBuffersByFaceSize.empty());
+    EXPECT_TRUE(caches.indexingByFaceSize.empty());
 }

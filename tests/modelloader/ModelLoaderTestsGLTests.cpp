@@ -814,3 +814,43 @@ TEST_F(ModelLoaderTestsGL, DescriptorModelsAreDrawnTogether)
         EXPECT_EQ(white, pixelAt(width / 2, height / 2)) << "gap, F" << method;
     }
 }
+
+TEST_F(ModelLoaderTestsGL, IndexedBuffersDrawTheDescriptorModelsAsTheOtherMethodsDo)
+{
+    // The committed descriptor scene: polygon groups of 5 and 6 corners, coloured quads, triangles.
+    ASSERT_EQ(0, std::system(("cp -r Models/descriptor Models/ModelLoaderDescriptor.tsr '" + directory + "'").c_str()));
+    start("unused.ply", "ModelLoaderDescriptor.tsr");
+    ASSERT_EQ(1u, test->model.verticesByFaceSize.count(4));
+    ASSERT_EQ(1u, test->model.colorsByFaceSize.count(4));
+    key('u');
+    for (unsigned char lighting : {'1', '2'})
+    {
+        key(lighting);
+        std::vector<unsigned char> reference;
+        // F3 vertex arrays twice (the picture is stable), then F5 indexed buffers. The immediate methods
+        // are left out here: after the coloured ring they leave its last colour current for the groups
+        // drawn after it, where an array draw does not.
+        for (int method : {GLUT_KEY_F3, GLUT_KEY_F3, GLUT_KEY_F5})
+        {
+            special(method);
+            // The lights circle a step every frame: start every frame from the same angle.
+            test->lightAngle = 0.0f;
+            frame();
+            if (reference.empty())
+            {
+                reference = lastFrame;
+                int covered = 0;
+                for (int y = 0; y < height; y += 4)
+                    for (int x = 0; x < width; x += 4)
+                        covered += pixelAt(x, y) != white ? 1 : 0;
+                EXPECT_GT(covered, 500) << "the scene covers a good part of the window";
+                continue;
+            }
+            EXPECT_EQ(0, differingPixels(reference, lastFrame)) << "model " << lighting << " F" << method;
+        }
+        const auto indexing = test->caches.indexingByFaceSize.find(3);
+        ASSERT_NE(indexing, test->caches.indexingByFaceSize.end());
+        EXPECT_LT(indexing->second.vertexCount, indexing->second.indexCount) << "the plinth shares corners";
+    }
+    EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned"));
+}
