@@ -283,6 +283,21 @@ bool ModelGeometryCaches::drawModelVertexArrays(const ModelDrawSettings& setting
     return rebuild;
 }
 
+int ModelGeometryCaches::listPatchSize(const ModelDrawSettings& settings) const
+{
+    int size = 0;
+    for (const auto& group : store.verticesByFaceSize)
+    {
+        const GroupDrawPlan plan = planFor(group.first, settings);
+        if (!plan.drawable || plan.primitive != GL_PATCHES)
+            continue;
+        if (size != 0 && size != plan.faceSize)
+            return Tessaloom::maxPatchCorners;
+        size = plan.faceSize;
+    }
+    return size == 0 ? 3 : size;
+}
+
 bool ModelGeometryCaches::drawModelDisplayList(const ModelDrawSettings& settings)
 {
     const bool rebuild = drawNeedsRebuild(settings.method, cachesNeedRebuild, false, false);
@@ -295,6 +310,11 @@ bool ModelGeometryCaches::drawModelDisplayList(const ModelDrawSettings& settings
         glEndList();
         cachesNeedRebuild = false;
     }
+    // A list can't switch programs between its groups, so the tessellated program is matched to
+    // the list as a whole before each replay: the one patch size of its groups, or the widest
+    // variant, which takes patches of any size.
+    if (settings.tessellationActive)
+        Tessaloom::OpenGLShaderSurfaceLightingLODModels::matchPatchSize(listPatchSize(settings));
     glCallList(modelDisplayList);
     return rebuild;
 }

@@ -108,6 +108,9 @@ class ModelGeometryCaches
     bool drawModelImmediate(const ModelDrawSettings& settings, bool compiling);
     bool drawModelVertexArrays(const ModelDrawSettings& settings);
     bool drawModelDisplayList(const ModelDrawSettings& settings);
+    // The patch size the tessellated program is matched to for the display list: the one size of its
+    // patch groups, or the largest variant when they differ.
+    int listPatchSize(const ModelDrawSettings& settings) const;
     bool drawModelVBOs(const ModelDrawSettings& settings);
 
     void createModelVBOs(const ModelDrawSettings& settings);
