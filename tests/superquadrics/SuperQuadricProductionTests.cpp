@@ -2,6 +2,7 @@
 // split, results independent of the number of workers, the timing line, the
 // fallback when a worker cannot start, and allocation of the scene arrays.
 
+#include "SanitizerSkip.h"
 #include "StepByStepGeneration.h"
 
 #include "framework/Platform.h"
@@ -413,6 +414,7 @@ TEST(SuperQuadricProduction, TimingLineIsInMilliseconds)
 
 TEST(SuperQuadricProductionDeathTest, UnstartableWorkerBandRunsOnTheCaller)
 {
+    TL_SKIP_UNDER_SANITIZER();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto run = []()
     {
@@ -568,6 +570,7 @@ TEST(SuperQuadricScene, RebuildProducesEveryLayerAndPreset)
 
 TEST(SuperQuadricSceneDeathTest, AllocationFailureLeavesTheGeometryEmpty)
 {
+    TL_SKIP_UNDER_SANITIZER();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto run = []()
     {
@@ -598,6 +601,7 @@ TEST(SuperQuadricSceneDeathTest, AllocationFailureLeavesTheGeometryEmpty)
 
 TEST(SuperQuadricSceneDeathTest, ReallocationNeverHoldsTwoCopies)
 {
+    TL_SKIP_UNDER_SANITIZER();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto run = []()
     {
