@@ -37,6 +37,9 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DTL_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}" >/dev/null
 
+# The same leak suppressions as the sanitizer tier: the libraries' own leaks only.
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
+
 status=0
 for t in "${targets[@]}"; do
   work=build-fuzz/corpus/$t

@@ -412,6 +412,20 @@ TEST_F(TextureLoadingTest, ColourIndexedImageIsExpandedAndScaledWithoutBlending)
     ilDeleteImages(1, &given);
 }
 
+// A broken GIF with two local colour tables, found by fuzzing: DevIL loses the
+// first palette (a leak inside its GIF loader, suppressed for the sanitizer tier)
+// and then rejects the file. The program reports it like any unreadable image;
+// in the ASan build this test shows that nothing of ours leaks on that road.
+TEST_F(TextureLoadingTest, BrokenGifWithTwoPalettesIsReportedAndNoTextureIsMade)
+{
+    std::filesystem::copy_file(TL_TEST_DATA_DIR "/two_palettes.gif", directory + "two_palettes.gif",
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string output = load("two_palettes.gif", 8192);
+
+    EXPECT_EQ(textureLoadFailedMessage(directory + "two_palettes.gif") + "\n", output);
+    EXPECT_EQ(0u, test->textureName);
+}
+
 TEST(TextureFitting, NextPowerOfTwo)
 {
     const std::pair<uint32_t, uint32_t> cases[] = {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 namespace
 {
@@ -33,6 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2)
         return 0;
     const char* hint = FORMAT_HINTS[data[0] % FORMAT_HINT_COUNT];
+    // Assimp 5.2's PLY header reader never ends on a broken header line (a header
+    // without "end_header", a property line running into it: tests/fuzz/known_hangs/),
+    // and finds one within seconds of fuzzing. PLY input is left out so that the run
+    // goes on to find something else.
+    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    if (std::string(hint) == "ply" || text.compare(0, 3, "ply") == 0)
+        return 0;
 
     ModelGeometryStore store;
     {
