@@ -15,7 +15,10 @@
 #include <IL/ilu.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <vector>
 
 namespace
 {
@@ -31,6 +34,14 @@ ILuint copyIntoNewImage(ILuint source)
         return 0;
     }
     return copy;
+}
+
+// pngChunksFitInFile on the file at path (true when it can't be read: DevIL reports that).
+bool pngFileChunksFit(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return pngChunksFitInFile(bytes.data(), bytes.size());
 }
 
 bool hasPalette()
@@ -67,6 +78,29 @@ bool fitsTextureLimits(int32_t width, int32_t height, int32_t maxWidth, int32_t 
 TextureSize fittedTextureSize(int32_t width, int32_t height, int32_t maxWidth, int32_t maxHeight)
 {
     return {fittedSide(width, maxWidth), fittedSide(height, maxHeight)};
+}
+
+bool pngChunksFitInFile(const unsigned char* bytes, size_t size)
+{
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < sizeof(signature) || !std::equal(signature, signature + sizeof(signature), bytes))
+        return true;
+    // Chunks: 4-byte big-endian length, 4-byte type, the data, 4-byte CRC.
+    size_t offset = sizeof(signature);
+    while (offset + 8 <= size)
+    {
+        const uint64_t length = (uint64_t(bytes[offset]) << 24) | (uint64_t(bytes[offset + 1]) << 16) |
+                                (uint64_t(bytes[offset + 2]) << 8) | uint64_t(bytes[offset + 3]);
+        const bool imageEnd = std::equal(bytes + offset + 4, bytes + offset + 8, "IEND");
+        const uint64_t next = uint64_t(offset) + 12 + length;
+        if (next > size)
+            return false;
+        if (imageEnd)
+            return true;
+        offset = static_cast<size_t>(next);
+    }
+    // A file cut between chunks: the reader stops at its end.
+    return true;
 }
 
 std::string textureLoadedMessage(const std::string& path)
@@ -152,7 +186,7 @@ void TestInterface::prepareTexture()
     ilBindImage(image);
 
     const std::string path = texturesDirectory + textureFileName;
-    if (!ilLoadImage(path.c_str()))
+    if (!pngFileChunksFit(path) || !ilLoadImage(path.c_str()))
     {
         std::cout << textureLoadFailedMessage(path) << std::endl;
     }

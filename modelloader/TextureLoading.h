@@ -6,6 +6,7 @@
 
 #include <IL/il.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,12 @@ bool fitsTextureLimits(int32_t width, int32_t height, int32_t maxWidth, int32_t 
 // The size an image is scaled to: each side rounded up to a power of two, then
 // clamped to its maximum.
 TextureSize fittedTextureSize(int32_t width, int32_t height, int32_t maxWidth, int32_t maxHeight);
+
+// False for a PNG file (by its signature) with a chunk whose declared length runs
+// past the end of the bytes: DevIL's reader then makes libpng checksum gigabytes
+// that are not there, for minutes. True for anything else, PNG or not, which is
+// left to DevIL. `bytes` is the whole file.
+bool pngChunksFitInFile(const unsigned char* bytes, size_t size);
 
 // The three messages of texture loading (each printed followed by end of line).
 std::string textureLoadedMessage(const std::string& path);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -424,6 +425,63 @@ TEST_F(TextureLoadingTest, BrokenGifWithTwoPalettesIsReportedAndNoTextureIsMade)
 
     EXPECT_EQ(textureLoadFailedMessage(directory + "two_palettes.gif") + "\n", output);
     EXPECT_EQ(0u, test->textureName);
+}
+
+// An 81-byte PNG found by fuzzing: one chunk declares about 2 GB. DevIL and
+// libpng would checksum those missing bytes for minutes; the program reports
+// the file as unreadable at once.
+TEST_F(TextureLoadingTest, PngWithAChunkLongerThanTheFileIsReportedAtOnce)
+{
+    std::filesystem::copy_file(TL_TEST_DATA_DIR "/chunk_longer_than_file.png", directory + "long_chunk.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string output = load("long_chunk.png", 8192);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    EXPECT_EQ(textureLoadFailedMessage(directory + "long_chunk.png") + "\n", output);
+    EXPECT_EQ(0u, test->textureName);
+    EXPECT_LT(seconds, 10.0) << "the broken chunk was read";
+}
+
+TEST(TextureFitting, PngChunksMustFitInTheFile)
+{
+    const std::vector<unsigned char> signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    // A chunk: length, type, data, CRC (the CRC's value does not matter here).
+    const auto chunk = [](uint32_t length, const char* type, size_t dataBytes)
+    {
+        std::vector<unsigned char> bytes = {static_cast<unsigned char>(length >> 24),
+                                            static_cast<unsigned char>(length >> 16),
+                                            static_cast<unsigned char>(length >> 8),
+                                            static_cast<unsigned char>(length)};
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<unsigned char>(type[i]));
+        bytes.resize(bytes.size() + dataBytes + 4, 0);
+        return bytes;
+    };
+    const auto file = [&](std::vector<std::vector<unsigned char>> chunks)
+    {
+        std::vector<unsigned char> bytes = signature;
+        for (const auto& c : chunks)
+            bytes.insert(bytes.end(), c.begin(), c.end());
+        return bytes;
+    };
+    struct Case
+    {
+        std::vector<unsigned char> bytes;
+        bool fits;
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {file({chunk(13, "IHDR", 13), chunk(3, "IDAT", 3), chunk(0, "IEND", 0)}), true, "a well-formed file"},
+        {file({chunk(13, "IHDR", 13), chunk(0x7FFFFFF0u, "cHRM", 3)}), false, "a chunk of 2 GB in a small file"},
+        {file({chunk(13, "IHDR", 13), chunk(4, "IDAT", 3)}), false, "the last chunk one byte short"},
+        {file({chunk(13, "IHDR", 13)}), true, "a file cut after a whole chunk"},
+        {file({chunk(0, "IEND", 0), {1, 2, 3, 4, 5, 6, 7, 8, 9}}), true, "bytes after IEND are not chunks"},
+        {{'B', 'M', 0xFF, 0xFF, 0xFF, 0xFF}, true, "not a PNG: left to DevIL"},
+        {{0x89, 'P', 'N'}, true, "shorter than the signature"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.fits, pngChunksFitInFile(c.bytes.data(), c.bytes.size())) << c.what;
 }
 
 TEST(TextureFitting, NextPowerOfTwo)

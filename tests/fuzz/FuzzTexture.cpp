@@ -31,6 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0 || size > 0xFFFFFFFFu)
         return 0;
 
+    // The program's own check before DevIL reads a file.
+    if (!pngChunksFitInFile(data, size))
+        return 0;
+
     ILuint image = 0;
     ilGenImages(1, &image);
     ilBindImage(image);
