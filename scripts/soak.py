@@ -49,6 +49,11 @@ COUNTERS = {1: {},
                 "level": ("n", "m", 1, MAX_TESSELLATION_LEVEL), "alpha": ("7", "8", 0.0, 1.0)}}
 TESSELLATION_KEYS = {"F10", "F11", "F12"}
 NUMBER = re.compile(r"(-?[0-9]+(?:\.[0-9]+)?)\s*$")
+# What a key logs (the geometry rebuilds and memory reports in between are not).
+KEY_LINE = re.compile(r"^(Toggle |current|use[A-Z]|tessellation|motionBlurSize|Slices|Geometry repetition|"
+                      r"Camera reset)")
+COUNTER_LINES = {"steps": "Slices: ", "layers": "Geometry repetition: ", "blur": "motionBlurSize: ",
+                 "level": "tessellationLevel: ", "alpha": "tessellationAlpha: "}
 
 
 def rss_kib(pid):
@@ -76,8 +81,7 @@ class Soak:
         if not wait:
             return None
         try:
-            return self.app.wait_for_line(lambda l: not l.startswith(FRAME_RATE) and l.strip() != "",
-                                          timeout=timeout)
+            return self.app.wait_for_line(lambda l: KEY_LINE.match(l) is not None, timeout=timeout)
         except AssertionError:
             if self.app.proc.poll() is not None:
                 raise
@@ -226,6 +230,10 @@ class Soak:
         crashed = self.app.proc.poll() is not None
         escape_seconds = None
         if not crashed:
+            # The last sample, at the end of the run.
+            self.reset()
+            samples.append(self.sample())
+            print("test %d: end, start settings, RSS %d KiB" % (self.test, samples[-1]), flush=True)
             self.app.wait_for_next_frame(timeout=300)
             pressed = time.monotonic()
             self.app.key("Escape")

@@ -15,6 +15,7 @@ namespace
 // The program takes the driver's GL_MAX_TEXTURE_SIZE; a smaller maximum keeps
 // each run short and still exercises the down-scaling.
 constexpr int32_t MAX_TEXTURE_SIZE = 1024;
+constexpr int64_t MAX_FITTED_PIXELS = int64_t(4096) * 4096;
 
 bool initialise()
 {
@@ -40,6 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ilBindImage(image);
     if (ilLoadL(IL_TYPE_UNKNOWN, data, static_cast<ILuint>(size)) && ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE))
     {
+        // A few bytes can declare an image of hundreds of megabytes (an 86-byte TGA
+        // of 53768 x 2048, say), which DevIL fills and the fitting copies and scales
+        // for many seconds: legal, only slow. Such images are not fitted here, so
+        // the run stays on the parsing.
+        if (static_cast<int64_t>(ilGetInteger(IL_IMAGE_WIDTH)) * ilGetInteger(IL_IMAGE_HEIGHT) > MAX_FITTED_PIXELS)
+        {
+            ilDeleteImages(1, &image);
+            return 0;
+        }
         const ILuint fitted = fitImageForTexture(image, MAX_TEXTURE_SIZE, MAX_TEXTURE_SIZE);
         if (fitted != 0)
         {
