@@ -39,17 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ILuint image = 0;
     ilGenImages(1, &image);
     ilBindImage(image);
-    if (ilLoadL(IL_TYPE_UNKNOWN, data, static_cast<ILuint>(size)) && ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE))
+    const bool loaded = ilLoadL(IL_TYPE_UNKNOWN, data, static_cast<ILuint>(size));
+    // A few bytes can declare an image of hundreds of megabytes (an 86-byte TGA of
+    // 53768 x 2048, tests/fuzz/known_hangs/), which DevIL fills, converts and the
+    // fitting copies and scales for many seconds: legal, only slow. Such images
+    // go no further here, so the run stays on the parsing.
+    if (loaded && static_cast<int64_t>(ilGetInteger(IL_IMAGE_WIDTH)) * ilGetInteger(IL_IMAGE_HEIGHT) > MAX_FITTED_PIXELS)
     {
-        // A few bytes can declare an image of hundreds of megabytes (an 86-byte TGA
-        // of 53768 x 2048, say), which DevIL fills and the fitting copies and scales
-        // for many seconds: legal, only slow. Such images are not fitted here, so
-        // the run stays on the parsing.
-        if (static_cast<int64_t>(ilGetInteger(IL_IMAGE_WIDTH)) * ilGetInteger(IL_IMAGE_HEIGHT) > MAX_FITTED_PIXELS)
-        {
-            ilDeleteImages(1, &image);
-            return 0;
-        }
+        ilDeleteImages(1, &image);
+        return 0;
+    }
+    if (loaded && ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE))
+    {
         const ILuint fitted = fitImageForTexture(image, MAX_TEXTURE_SIZE, MAX_TEXTURE_SIZE);
         if (fitted != 0)
         {
