@@ -74,13 +74,16 @@ class Soak:
         self.start_values = {}
         self.silent = set()
 
-    def press(self, key, wait=True, timeout=20):
-        """Presses a key; with wait, returns the first line it logged (None when it logged nothing)."""
+    def press(self, key, wait=True, timeout=20, prefix=None):
+        """Presses a key; with wait, returns the first line it logged (None when it logged nothing),
+        or with prefix the first line that starts with it."""
         start = self.app.mark()
         self.app.key(key)
         if not wait:
             return None
         try:
+            if prefix is not None:
+                return self.app.wait_for_line(lambda l: l.startswith(prefix), timeout=timeout)
             return self.app.wait_for_line(lambda l: KEY_LINE.match(l) is not None, timeout=timeout)
         except AssertionError:
             if self.app.proc.poll() is not None:
@@ -100,7 +103,7 @@ class Soak:
             # Tessellation on, its level from 32 down to the soak's limit, then off again.
             self.press("F10")
             for _ in range(40):
-                line = self.press("n")
+                line = self.press("n", prefix=COUNTER_LINES["level"])
                 if line is None or float(NUMBER.search(line).group(1)) <= MAX_TESSELLATION_LEVEL:
                     break
             self.read_counter("level")
@@ -125,11 +128,12 @@ class Soak:
     def read_counter(self, name):
         """Learns a counter's value: one step down and back up (or up and back down)."""
         down, up, low, high = COUNTERS[self.test][name]
-        first = self.press(down)
+        prefix = COUNTER_LINES[name]
+        first = self.press(down, prefix=prefix)
         if first is None:
             self.silent.add(name)
             return
-        second = self.press(up)
+        second = self.press(up, prefix=prefix)
         value = float(NUMBER.search(second).group(1)) if second and NUMBER.search(second) else None
         if value is None:
             self.silent.add(name)
@@ -137,7 +141,7 @@ class Soak:
         # At the lower bound the down key changed nothing and the up key went one step above.
         first_value = float(NUMBER.search(first).group(1))
         if first_value == value:
-            value = float(NUMBER.search(self.press(down)).group(1))
+            value = float(NUMBER.search(self.press(down, prefix=prefix)).group(1))
         self.values[name] = value
 
     def step_counter(self, name, up):
@@ -150,7 +154,7 @@ class Soak:
         step = 0.05 if isinstance(low, float) or name == "blur" else 1
         if (up and value + step > high + 1e-6) or (not up and value - step < low - 1e-6):
             return
-        line = self.press(up_key if up else down_key)
+        line = self.press(up_key if up else down_key, prefix=COUNTER_LINES[name])
         if line and NUMBER.search(line):
             self.values[name] = float(NUMBER.search(line).group(1))
 
