@@ -36,12 +36,13 @@ ILuint copyIntoNewImage(ILuint source)
     return copy;
 }
 
-// pngChunksFitInFile on the file at path (true when it can't be read: DevIL reports that).
-bool pngFileChunksFit(const std::string& path)
+// The checks of files that DevIL mishandles (pngChunksFitInFile, gifFramesFitInScreen)
+// on the file at path; true when it can't be read (DevIL reports that).
+bool imageFileIsSafeForDevIL(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return pngChunksFitInFile(bytes.data(), bytes.size());
+    return pngChunksFitInFile(bytes.data(), bytes.size()) && gifFramesFitInScreen(bytes.data(), bytes.size());
 }
 
 bool hasPalette()
@@ -100,6 +101,45 @@ bool pngChunksFitInFile(const unsigned char* bytes, size_t size)
         offset = static_cast<size_t>(next);
     }
     // A file cut between chunks: the reader stops at its end.
+    return true;
+}
+
+bool gifFramesFitInScreen(const unsigned char* bytes, size_t size)
+{
+    if (size < 13 || !(std::equal(bytes, bytes + 6, "GIF87a") || std::equal(bytes, bytes + 6, "GIF89a")))
+        return true;
+    const auto word = [bytes](size_t at) { return uint32_t(bytes[at]) | (uint32_t(bytes[at + 1]) << 8); };
+    const uint32_t screenWidth = word(6);
+    const uint32_t screenHeight = word(8);
+    const auto colourTableBytes = [](unsigned char flags)
+    { return (flags & 0x80) != 0 ? size_t(3) << ((flags & 0x07) + 1) : size_t(0); };
+    size_t at = 13 + colourTableBytes(bytes[10]);
+    // Data sub-blocks: a length byte and that many bytes, up to a zero length.
+    const auto skipSubBlocks = [bytes, size](size_t from)
+    {
+        while (from < size && bytes[from] != 0)
+            from += size_t(bytes[from]) + 1;
+        return from + 1;
+    };
+    while (at < size)
+    {
+        const unsigned char introducer = bytes[at];
+        if (introducer == 0x21 && at + 1 < size) // extension: label, sub-blocks
+        {
+            at = skipSubBlocks(at + 2);
+        }
+        else if (introducer == 0x2C && at + 10 <= size) // image: left, top, width, height, flags
+        {
+            if (word(at + 1) + word(at + 5) > screenWidth || word(at + 3) + word(at + 7) > screenHeight)
+                return false;
+            at = skipSubBlocks(at + 10 + colourTableBytes(bytes[at + 9]) + 1);
+        }
+        else
+        {
+            // The trailer, a cut file or bytes DevIL rejects by itself.
+            return true;
+        }
+    }
     return true;
 }
 
@@ -186,7 +226,7 @@ void TestInterface::prepareTexture()
     ilBindImage(image);
 
     const std::string path = texturesDirectory + textureFileName;
-    if (!pngFileChunksFit(path) || !ilLoadImage(path.c_str()))
+    if (!imageFileIsSafeForDevIL(path) || !ilLoadImage(path.c_str()))
     {
         std::cout << textureLoadFailedMessage(path) << std::endl;
     }

@@ -33,6 +33,12 @@ TextureSize fittedTextureSize(int32_t width, int32_t height, int32_t maxWidth, i
 // left to DevIL. `bytes` is the whole file.
 bool pngChunksFitInFile(const unsigned char* bytes, size_t size);
 
+// False for a GIF file (by its signature) with an image frame that does not fit in
+// the file's logical screen: DevIL 1.7.8 decodes such a frame into a buffer of the
+// screen's size and writes past its end (a 75-byte file ends the process). True
+// for anything else, which is left to DevIL.
+bool gifFramesFitInScreen(const unsigned char* bytes, size_t size);
+
 // The three messages of texture loading (each printed followed by end of line).
 std::string textureLoadedMessage(const std::string& path);
 std::string textureLoadFailedMessage(const std::string& path);

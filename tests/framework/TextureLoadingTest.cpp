@@ -443,6 +443,59 @@ TEST_F(TextureLoadingTest, PngWithAChunkLongerThanTheFileIsReportedAtOnce)
     EXPECT_LT(seconds, 10.0) << "the broken chunk was read";
 }
 
+// A 75-byte GIF found by fuzzing: a 4 x 4 screen holding a frame of 18759 x 14406.
+// DevIL writes that frame past its 4 x 4 buffer and the process ends with SIGSEGV;
+// the program reports the file as unreadable instead.
+TEST_F(TextureLoadingTest, GifFrameLargerThanItsScreenIsReportedWithoutCrashing)
+{
+    std::filesystem::copy_file(TL_TEST_DATA_DIR "/frame_larger_than_screen.gif", directory + "big_frame.gif",
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string output = load("big_frame.gif", 8192);
+
+    EXPECT_EQ(textureLoadFailedMessage(directory + "big_frame.gif") + "\n", output);
+    EXPECT_EQ(0u, test->textureName);
+}
+
+TEST(TextureFitting, GifFramesMustFitInTheScreen)
+{
+    // A 4 x 4 screen without a colour table, then one image descriptor of the given
+    // place and size, an LZW code size and an empty data block, then the trailer.
+    const auto gif = [](int left, int top, int width, int height)
+    {
+        std::vector<unsigned char> bytes = {'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0, 0, 0};
+        // A graphic control extension first, as most files have.
+        const std::vector<unsigned char> extension = {0x21, 0xF9, 4, 0, 0, 0, 0, 0};
+        bytes.insert(bytes.end(), extension.begin(), extension.end());
+        const int values[] = {left, top, width, height};
+        bytes.push_back(0x2C);
+        for (int v : values)
+        {
+            bytes.push_back(static_cast<unsigned char>(v & 0xFF));
+            bytes.push_back(static_cast<unsigned char>(v >> 8));
+        }
+        const std::vector<unsigned char> rest = {0, 2, 0, 0x3B};
+        bytes.insert(bytes.end(), rest.begin(), rest.end());
+        return bytes;
+    };
+    struct Case
+    {
+        std::vector<unsigned char> bytes;
+        bool fits;
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {gif(0, 0, 4, 4), true, "a frame as large as the screen"},
+        {gif(1, 2, 3, 2), true, "a frame inside the screen"},
+        {gif(0, 0, 5, 4), false, "one column too wide"},
+        {gif(2, 0, 3, 4), false, "moved one column past the edge"},
+        {gif(0, 0, 18759, 14406), false, "the fuzzed frame"},
+        {{'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, true, "not a GIF: left to DevIL"},
+        {{'G', 'I', 'F', '8', '9', 'a', 4, 0}, true, "cut inside the screen descriptor"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.fits, gifFramesFitInScreen(c.bytes.data(), c.bytes.size())) << c.what;
+}
+
 TEST(TextureFitting, PngChunksMustFitInTheFile)
 {
     const std::vector<unsigned char> signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

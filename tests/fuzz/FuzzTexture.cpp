@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     // The program's own check before DevIL reads a file.
-    if (!pngChunksFitInFile(data, size))
+    if (!pngChunksFitInFile(data, size) || !gifFramesFitInScreen(data, size))
         return 0;
 
     ILuint image = 0;
