@@ -42,13 +42,16 @@ class EveryKeyTest(unittest.TestCase):
         try:
             app.resize(*SMALL)
             app.wait_for_line("New screenWidth: %d" % SMALL[0], timeout=120)
+            # The keys go out back to back: the program handles every key that is
+            # waiting before it draws the next frame, in order, so the settings are
+            # lowered before any heavy frame is drawn. The last key ('u') logs a line,
+            # which shows that all the keys before it were handled.
             for item in TEST_KEYS[test]:
                 key, count = (item, 1) if isinstance(item, str) else item
                 for _ in range(count):
                     app.key(key)
-                # Keys are handled between frames; the next frame-rate line shows the
-                # program is still drawing after them.
-                app.wait_for_next_frame(timeout=300)
+            app.wait_for_line(lambda l: l.startswith("Toggle UI Information"), timeout=600)
+            app.wait_for_next_frame(timeout=300)
             app.resize(*RESIZED)
             app.wait_for_line("New screenWidth: %d" % RESIZED[0], timeout=300)
             app.wait_for_next_frame(timeout=300)
