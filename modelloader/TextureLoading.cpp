@@ -136,11 +136,14 @@ bool gifFramesFitInScreen(const unsigned char* bytes, size_t size)
         }
         else
         {
-            // The trailer, a cut file or bytes DevIL rejects by itself.
-            return true;
+            // The trailer ends a sound file; any other byte is a block structure that
+            // DevIL reads its own way (it has found frames there that this walk does not
+            // see), so it is not handed over.
+            return introducer == 0x3B;
         }
     }
-    return true;
+    // A file cut at a block boundary; sub-blocks running past the end are not sound.
+    return at == size;
 }
 
 std::string textureLoadedMessage(const std::string& path)

@@ -35,8 +35,10 @@ bool pngChunksFitInFile(const unsigned char* bytes, size_t size);
 
 // False for a GIF file (by its signature) with an image frame that does not fit in
 // the file's logical screen: DevIL 1.7.8 decodes such a frame into a buffer of the
-// screen's size and writes past its end (a 75-byte file ends the process). True
-// for anything else, which is left to DevIL.
+// screen's size and writes past its end (a 75-byte file ends the process). Also
+// false for a GIF whose blocks do not lead to its trailer (sub-blocks running past
+// the end, unknown blocks): DevIL finds frames there of its own. True for anything
+// else, which is left to DevIL.
 bool gifFramesFitInScreen(const unsigned char* bytes, size_t size);
 
 // The three messages of texture loading (each printed followed by end of line).

@@ -415,8 +415,8 @@ TEST_F(TextureLoadingTest, ColourIndexedImageIsExpandedAndScaledWithoutBlending)
 
 // A broken GIF with two local colour tables, found by fuzzing: DevIL loses the
 // first palette (a leak inside its GIF loader, suppressed for the sanitizer tier)
-// and then rejects the file. The program reports it like any unreadable image;
-// in the ASan build this test shows that nothing of ours leaks on that road.
+// and then rejects the file. Its blocks do not lead to a trailer, so the program
+// now reports it as unreadable before DevIL reads it.
 TEST_F(TextureLoadingTest, BrokenGifWithTwoPalettesIsReportedAndNoTextureIsMade)
 {
     std::filesystem::copy_file(TL_TEST_DATA_DIR "/two_palettes.gif", directory + "two_palettes.gif",
@@ -491,6 +491,9 @@ TEST(TextureFitting, GifFramesMustFitInTheScreen)
         {gif(0, 0, 18759, 14406), false, "the fuzzed frame"},
         {{'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, true, "not a GIF: left to DevIL"},
         {{'G', 'I', 'F', '8', '9', 'a', 4, 0}, true, "cut inside the screen descriptor"},
+        {{'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0, 0, 0, 0x21, 0xFF, 3, 'a', 'b', 'c', 40, 'd'}, false,
+         "an extension whose sub-blocks run past the end"},
+        {{'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0, 0, 0, 0x55}, false, "an unknown block"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.fits, gifFramesFitInScreen(c.bytes.data(), c.bytes.size())) << c.what;
