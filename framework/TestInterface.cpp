@@ -135,6 +135,17 @@ void TestInterface::finishFrame()
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR)
         std::cout << "renderScene() glGetError() returned: " << gluErrorString(error) << std::endl;
+    const double now = static_cast<double>(platformTickCount()) / static_cast<double>(platformTickFrequency());
+    const std::string slowFrame = slowFrameWarning.frameEnded(now, heavySettings());
+    if (!slowFrame.empty())
+        std::cout << slowFrame << std::endl;
+}
+
+HeavySettings TestInterface::heavySettings() const
+{
+    HeavySettings settings;
+    settings.motionBlur = useMotionBlurForScene;
+    return settings;
 }
 
 void TestInterface::releaseBaseResources()

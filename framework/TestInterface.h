@@ -7,6 +7,7 @@
 
 #include "framework/BitmapTextCache.h"
 #include "framework/FrameHelpers.h"
+#include "framework/SlowFrameWarning.h"
 #include "gl/OpenGLDriverInfo.h"
 
 #include <GL/glew.h>
@@ -61,6 +62,8 @@ class TestInterface
     std::string modelLoaderDescriptorFileName;
     bool useMultiSample;
     float timer = 0.0f;
+    // Reports frames of 5 s and more (finishFrame), at most once every 30 s.
+    SlowFrameWarning slowFrameWarning;
 
     // Needs a current GL context with initialised GL entry points. Prints the
     // driver report, initialises DevIL and sets the starting GL state.
@@ -104,6 +107,9 @@ class TestInterface
     // lower-left corner); no GL needed, so it can be checked directly.
     virtual std::vector<HUDLine> hudLines() const = 0;
 
+    // The settings a slow-frame report names: none in the base (test 1).
+    virtual HeavySettings heavySettings() const;
+
     // Black text on the white background, white text on the black one.
     const float* hudTextColour() const;
     // The clear colour for the current background.
@@ -125,7 +131,7 @@ class TestInterface
     void beginChangeSize(int width, int height);
     // Flushes and reports a GL error of the resize.
     void endChangeSize();
-    // Flushes, swaps and reports a GL error of the frame.
+    // Flushes, swaps and reports a GL error of the frame, and a frame that took seconds.
     void finishFrame();
     // Camera reset (key 'r'): the five camera fields back to 0; mouseX/mouseY stay.
     void resetCamera();

@@ -68,6 +68,15 @@ bool ModelLoaderTests::isTessellationActive() const
     return ShadedSceneSettings::isTessellationActive(capabilities);
 }
 
+HeavySettings ModelLoaderTests::heavySettings() const
+{
+    HeavySettings settings = TestInterface::heavySettings();
+    settings.shadedScene = true;
+    settings.tessellationLevel = isTessellationActive() ? static_cast<int>(tessellationLevel) : 0;
+    settings.outline = useHighQualityOutline != 0 ? 2 : (useOutline != 0 ? 1 : 0);
+    return settings;
+}
+
 float ModelLoaderTests::sceneScaleFactor() const
 {
     return model.modelScale < 1.0f ? 1.0f : model.modelScale;

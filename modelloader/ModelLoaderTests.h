@@ -56,6 +56,7 @@ class ModelLoaderTests : public TestInterface, public ModelLoaderSettings
     void close() override;
 
     std::vector<HUDLine> hudLines() const override;
+    HeavySettings heavySettings() const override;
 
     // Patches are drawn: the driver tessellates, LOD is on and a shader lighting model is chosen.
     bool isTessellationActive() const;

@@ -15,7 +15,10 @@
 #include <IL/ilu.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <vector>
 
 namespace
 {
@@ -31,6 +34,15 @@ ILuint copyIntoNewImage(ILuint source)
         return 0;
     }
     return copy;
+}
+
+// The checks of files that DevIL mishandles (pngChunksFitInFile, gifFramesFitInScreen)
+// on the file at path; true when it can't be read (DevIL reports that).
+bool imageFileIsSafeForDevIL(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return pngChunksFitInFile(bytes.data(), bytes.size()) && gifFramesFitInScreen(bytes.data(), bytes.size());
 }
 
 bool hasPalette()
@@ -67,6 +79,71 @@ bool fitsTextureLimits(int32_t width, int32_t height, int32_t maxWidth, int32_t 
 TextureSize fittedTextureSize(int32_t width, int32_t height, int32_t maxWidth, int32_t maxHeight)
 {
     return {fittedSide(width, maxWidth), fittedSide(height, maxHeight)};
+}
+
+bool pngChunksFitInFile(const unsigned char* bytes, size_t size)
+{
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < sizeof(signature) || !std::equal(signature, signature + sizeof(signature), bytes))
+        return true;
+    // Chunks: 4-byte big-endian length, 4-byte type, the data, 4-byte CRC.
+    size_t offset = sizeof(signature);
+    while (offset + 8 <= size)
+    {
+        const uint64_t length = (uint64_t(bytes[offset]) << 24) | (uint64_t(bytes[offset + 1]) << 16) |
+                                (uint64_t(bytes[offset + 2]) << 8) | uint64_t(bytes[offset + 3]);
+        const bool imageEnd = std::equal(bytes + offset + 4, bytes + offset + 8, "IEND");
+        const uint64_t next = uint64_t(offset) + 12 + length;
+        if (next > size)
+            return false;
+        if (imageEnd)
+            return true;
+        offset = static_cast<size_t>(next);
+    }
+    // A file cut between chunks: the reader stops at its end.
+    return true;
+}
+
+bool gifFramesFitInScreen(const unsigned char* bytes, size_t size)
+{
+    if (size < 13 || !(std::equal(bytes, bytes + 6, "GIF87a") || std::equal(bytes, bytes + 6, "GIF89a")))
+        return true;
+    const auto word = [bytes](size_t at) { return uint32_t(bytes[at]) | (uint32_t(bytes[at + 1]) << 8); };
+    const uint32_t screenWidth = word(6);
+    const uint32_t screenHeight = word(8);
+    const auto colourTableBytes = [](unsigned char flags)
+    { return (flags & 0x80) != 0 ? size_t(3) << ((flags & 0x07) + 1) : size_t(0); };
+    size_t at = 13 + colourTableBytes(bytes[10]);
+    // Data sub-blocks: a length byte and that many bytes, up to a zero length.
+    const auto skipSubBlocks = [bytes, size](size_t from)
+    {
+        while (from < size && bytes[from] != 0)
+            from += size_t(bytes[from]) + 1;
+        return from + 1;
+    };
+    while (at < size)
+    {
+        const unsigned char introducer = bytes[at];
+        if (introducer == 0x21 && at + 1 < size) // extension: label, sub-blocks
+        {
+            at = skipSubBlocks(at + 2);
+        }
+        else if (introducer == 0x2C && at + 10 <= size) // image: left, top, width, height, flags
+        {
+            if (word(at + 1) + word(at + 5) > screenWidth || word(at + 3) + word(at + 7) > screenHeight)
+                return false;
+            at = skipSubBlocks(at + 10 + colourTableBytes(bytes[at + 9]) + 1);
+        }
+        else
+        {
+            // The trailer ends a sound file; any other byte is a block structure that
+            // DevIL reads its own way (it has found frames there that this walk does not
+            // see), so it is not handed over.
+            return introducer == 0x3B;
+        }
+    }
+    // A file cut at a block boundary; sub-blocks running past the end are not sound.
+    return at == size;
 }
 
 std::string textureLoadedMessage(const std::string& path)
@@ -152,7 +229,7 @@ void TestInterface::prepareTexture()
     ilBindImage(image);
 
     const std::string path = texturesDirectory + textureFileName;
-    if (!ilLoadImage(path.c_str()))
+    if (!imageFileIsSafeForDevIL(path) || !ilLoadImage(path.c_str()))
     {
         std::cout << textureLoadFailedMessage(path) << std::endl;
     }

@@ -6,6 +6,7 @@
 
 #include <IL/il.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,20 @@ bool fitsTextureLimits(int32_t width, int32_t height, int32_t maxWidth, int32_t 
 // The size an image is scaled to: each side rounded up to a power of two, then
 // clamped to its maximum.
 TextureSize fittedTextureSize(int32_t width, int32_t height, int32_t maxWidth, int32_t maxHeight);
+
+// False for a PNG file (by its signature) with a chunk whose declared length runs
+// past the end of the bytes: DevIL's reader then makes libpng checksum gigabytes
+// that are not there, for minutes. True for anything else, PNG or not, which is
+// left to DevIL. `bytes` is the whole file.
+bool pngChunksFitInFile(const unsigned char* bytes, size_t size);
+
+// False for a GIF file (by its signature) with an image frame that does not fit in
+// the file's logical screen: DevIL 1.7.8 decodes such a frame into a buffer of the
+// screen's size and writes past its end (a 75-byte file ends the process). Also
+// false for a GIF whose blocks do not lead to its trailer (sub-blocks running past
+// the end, unknown blocks): DevIL finds frames there of its own. True for anything
+// else, which is left to DevIL.
+bool gifFramesFitInScreen(const unsigned char* bytes, size_t size);
 
 // The three messages of texture loading (each printed followed by end of line).
 std::string textureLoadedMessage(const std::string& path);

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config clang-format ccache
+  build-essential cmake pkg-config clang-format ccache clang libclang-rt-14-dev
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri mesa-utils
   libglew-dev libdevil-dev libassimp-dev libboost-thread-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

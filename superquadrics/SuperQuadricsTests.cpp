@@ -297,6 +297,17 @@ bool SuperQuadricsTests::isTessellationActive() const
     return SuperQuadricsSceneSettings::isTessellationActive(capabilities);
 }
 
+HeavySettings SuperQuadricsTests::heavySettings() const
+{
+    HeavySettings settings = TestInterface::heavySettings();
+    settings.shadedScene = true;
+    settings.tessellationLevel = isTessellationActive() ? static_cast<int>(tessellationLevel) : 0;
+    settings.layers = geometryRepetition;
+    settings.steps = slices;
+    settings.outline = useHighQualityOutline != 0 ? 2 : (useOutline != 0 ? 1 : 0);
+    return settings;
+}
+
 void SuperQuadricsTests::produceGeometry()
 {
     if (rebuildSuperQuadricGeometry(positions, normals, texCoords, slices, segments, geometryRepetition,

@@ -70,6 +70,7 @@ class SuperQuadricsTests : public TestInterface, public SuperQuadricsSceneSettin
     void close() override;
 
     std::vector<HUDLine> hudLines() const override;
+    HeavySettings heavySettings() const override;
 
     // ---- Geometry and its submission ----
 

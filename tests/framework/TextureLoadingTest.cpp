@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -410,6 +411,133 @@ TEST_F(TextureLoadingTest, ColourIndexedImageIsExpandedAndScaledWithoutBlending)
     EXPECT_EQ(IL_COLOUR_INDEX, ilGetInteger(IL_IMAGE_FORMAT)) << "the given image is left alone";
     ilDeleteImages(1, &fitted);
     ilDeleteImages(1, &given);
+}
+
+// A broken GIF with two local colour tables, found by fuzzing: DevIL loses the
+// first palette (a leak inside its GIF loader, suppressed for the sanitizer tier)
+// and then rejects the file. Its blocks do not lead to a trailer, so the program
+// now reports it as unreadable before DevIL reads it.
+TEST_F(TextureLoadingTest, BrokenGifWithTwoPalettesIsReportedAndNoTextureIsMade)
+{
+    std::filesystem::copy_file(TL_TEST_DATA_DIR "/two_palettes.gif", directory + "two_palettes.gif",
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string output = load("two_palettes.gif", 8192);
+
+    EXPECT_EQ(textureLoadFailedMessage(directory + "two_palettes.gif") + "\n", output);
+    EXPECT_EQ(0u, test->textureName);
+}
+
+// An 81-byte PNG found by fuzzing: one chunk declares about 2 GB. DevIL and
+// libpng would checksum those missing bytes for minutes; the program reports
+// the file as unreadable at once.
+TEST_F(TextureLoadingTest, PngWithAChunkLongerThanTheFileIsReportedAtOnce)
+{
+    std::filesystem::copy_file(TL_TEST_DATA_DIR "/chunk_longer_than_file.png", directory + "long_chunk.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string output = load("long_chunk.png", 8192);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    EXPECT_EQ(textureLoadFailedMessage(directory + "long_chunk.png") + "\n", output);
+    EXPECT_EQ(0u, test->textureName);
+    EXPECT_LT(seconds, 10.0) << "the broken chunk was read";
+}
+
+// A 75-byte GIF found by fuzzing: a 4 x 4 screen holding a frame of 18759 x 14406.
+// DevIL writes that frame past its 4 x 4 buffer and the process ends with SIGSEGV;
+// the program reports the file as unreadable instead.
+TEST_F(TextureLoadingTest, GifFrameLargerThanItsScreenIsReportedWithoutCrashing)
+{
+    std::filesystem::copy_file(TL_TEST_DATA_DIR "/frame_larger_than_screen.gif", directory + "big_frame.gif",
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string output = load("big_frame.gif", 8192);
+
+    EXPECT_EQ(textureLoadFailedMessage(directory + "big_frame.gif") + "\n", output);
+    EXPECT_EQ(0u, test->textureName);
+}
+
+TEST(TextureFitting, GifFramesMustFitInTheScreen)
+{
+    // A 4 x 4 screen without a colour table, then one image descriptor of the given
+    // place and size, an LZW code size and an empty data block, then the trailer.
+    const auto gif = [](int left, int top, int width, int height)
+    {
+        std::vector<unsigned char> bytes = {'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0, 0, 0};
+        // A graphic control extension first, as most files have.
+        const std::vector<unsigned char> extension = {0x21, 0xF9, 4, 0, 0, 0, 0, 0};
+        bytes.insert(bytes.end(), extension.begin(), extension.end());
+        const int values[] = {left, top, width, height};
+        bytes.push_back(0x2C);
+        for (int v : values)
+        {
+            bytes.push_back(static_cast<unsigned char>(v & 0xFF));
+            bytes.push_back(static_cast<unsigned char>(v >> 8));
+        }
+        const std::vector<unsigned char> rest = {0, 2, 0, 0x3B};
+        bytes.insert(bytes.end(), rest.begin(), rest.end());
+        return bytes;
+    };
+    struct Case
+    {
+        std::vector<unsigned char> bytes;
+        bool fits;
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {gif(0, 0, 4, 4), true, "a frame as large as the screen"},
+        {gif(1, 2, 3, 2), true, "a frame inside the screen"},
+        {gif(0, 0, 5, 4), false, "one column too wide"},
+        {gif(2, 0, 3, 4), false, "moved one column past the edge"},
+        {gif(0, 0, 18759, 14406), false, "the fuzzed frame"},
+        {{'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, true, "not a GIF: left to DevIL"},
+        {{'G', 'I', 'F', '8', '9', 'a', 4, 0}, true, "cut inside the screen descriptor"},
+        {{'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0, 0, 0, 0x21, 0xFF, 3, 'a', 'b', 'c', 40, 'd'}, false,
+         "an extension whose sub-blocks run past the end"},
+        {{'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0, 0, 0, 0x55}, false, "an unknown block"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.fits, gifFramesFitInScreen(c.bytes.data(), c.bytes.size())) << c.what;
+}
+
+TEST(TextureFitting, PngChunksMustFitInTheFile)
+{
+    const std::vector<unsigned char> signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    // A chunk: length, type, data, CRC (the CRC's value does not matter here).
+    const auto chunk = [](uint32_t length, const char* type, size_t dataBytes)
+    {
+        std::vector<unsigned char> bytes = {static_cast<unsigned char>(length >> 24),
+                                            static_cast<unsigned char>(length >> 16),
+                                            static_cast<unsigned char>(length >> 8),
+                                            static_cast<unsigned char>(length)};
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<unsigned char>(type[i]));
+        bytes.resize(bytes.size() + dataBytes + 4, 0);
+        return bytes;
+    };
+    const auto file = [&](std::vector<std::vector<unsigned char>> chunks)
+    {
+        std::vector<unsigned char> bytes = signature;
+        for (const auto& c : chunks)
+            bytes.insert(bytes.end(), c.begin(), c.end());
+        return bytes;
+    };
+    struct Case
+    {
+        std::vector<unsigned char> bytes;
+        bool fits;
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {file({chunk(13, "IHDR", 13), chunk(3, "IDAT", 3), chunk(0, "IEND", 0)}), true, "a well-formed file"},
+        {file({chunk(13, "IHDR", 13), chunk(0x7FFFFFF0u, "cHRM", 3)}), false, "a chunk of 2 GB in a small file"},
+        {file({chunk(13, "IHDR", 13), chunk(4, "IDAT", 3)}), false, "the last chunk one byte short"},
+        {file({chunk(13, "IHDR", 13)}), true, "a file cut after a whole chunk"},
+        {file({chunk(0, "IEND", 0), {1, 2, 3, 4, 5, 6, 7, 8, 9}}), true, "bytes after IEND are not chunks"},
+        {{'B', 'M', 0xFF, 0xFF, 0xFF, 0xFF}, true, "not a PNG: left to DevIL"},
+        {{0x89, 'P', 'N'}, true, "shorter than the signature"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.fits, pngChunksFitInFile(c.bytes.data(), c.bytes.size())) << c.what;
 }
 
 TEST(TextureFitting, NextPowerOfTwo)

@@ -1,5 +1,6 @@
 // A file that makes the importer allocate without end fails like any broken
 // file, at once, and the bound on the import is lifted afterwards.
+#include "SanitizerSkip.h"
 #include "ModelImportFixtures.h"
 
 #include "modelloader/ImportMemoryLimit.h"
@@ -21,6 +22,7 @@ TEST(ImportMemoryLimit, BoundIsCurrentSizePlusHalfTheMachineAndNeverRaised)
 
 TEST(ImportMemoryLimit, RestoresTheLimitInForce)
 {
+    TL_SKIP_UNDER_SANITIZER();
     rlimit before{};
     ASSERT_EQ(0, getrlimit(RLIMIT_AS, &before));
     {
@@ -41,6 +43,7 @@ TEST(ImportMemoryLimit, RestoresTheLimitInForce)
 
 TEST(ImportMemoryLimit, FileDeclaringBillionsOfVerticesFailsWithTheFailureLines)
 {
+    TL_SKIP_UNDER_SANITIZER();
     // The header asks for 353 535 235 358 vertices; the file has eight.
     TemporaryFolder folder;
     const std::string path =

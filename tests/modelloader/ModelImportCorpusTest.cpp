@@ -11,6 +11,7 @@
 // The files are imported through a mirror of the collection made of symbolic links in a temporary
 // folder, because each import writes its log file beside the model.
 
+#include "SanitizerSkip.h"
 #include "ModelImportFixtures.h"
 
 #include <gmock/gmock.h>
@@ -291,6 +292,7 @@ std::vector<std::string> mirrorWithLinks(const fs::path& source, const fs::path&
 
 TEST(ModelImportCorpus, EveryFileImportsOrFailsCleanlyWithoutCrashOrHang)
 {
+    TL_SKIP_UNDER_SANITIZER();
     const fs::path corpus = TL_ASSIMP_CORPUS_DIR;
     ASSERT_TRUE(fs::is_directory(corpus)) << corpus << " is missing: install the package assimp-testmodels "
                                           << "(scripts/install-deps.sh)";

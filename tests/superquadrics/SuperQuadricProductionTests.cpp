@@ -3,6 +3,7 @@
 // of the number of workers, the timing line, the fallback when a worker cannot
 // start, and allocation of the scene arrays.
 
+#include "SanitizerSkip.h"
 #include "StepByStepGeneration.h"
 
 #include "framework/Platform.h"
@@ -555,6 +556,7 @@ TEST(SuperQuadricProduction, TimingLineIsInMilliseconds)
 
 TEST(SuperQuadricProductionDeathTest, UnstartableWorkerBandRunsOnTheCaller)
 {
+    TL_SKIP_UNDER_SANITIZER();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto run = []()
     {
@@ -742,6 +744,7 @@ TEST(SuperQuadricScene, RebuildProducesEveryLayerAndPreset)
 
 TEST(SuperQuadricSceneDeathTest, AllocationFailureLeavesTheGeometryEmpty)
 {
+    TL_SKIP_UNDER_SANITIZER();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto run = []()
     {
@@ -772,6 +775,7 @@ TEST(SuperQuadricSceneDeathTest, AllocationFailureLeavesTheGeometryEmpty)
 
 TEST(SuperQuadricSceneDeathTest, ReallocationNeverHoldsTwoCopies)
 {
+    TL_SKIP_UNDER_SANITIZER();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto run = []()
     {

@@ -2,6 +2,7 @@
 // arrays each rebuild sizes, the caches each method builds and frees, and
 // which shapes reach the rasteriser as triangles or as tessellated patches.
 
+#include "SanitizerSkip.h"
 #include "SuperQuadricsTestsGLFixture.h"
 
 #include "superquadrics/SuperQuadricSceneGeometry.h"
@@ -258,6 +259,7 @@ TEST_F(SuperQuadricsSubmissionTest, TessellationIsNeverUsedWithTheFixedPipeline)
 
 TEST_F(SuperQuadricsSubmissionTest, ArraysThatCannotBeAllocatedLeaveAnEmptySceneUntilTheNextRebuild)
 {
+    TL_SKIP_UNDER_SANITIZER();
     renderFrames(1);
     pressSpecial(GLUT_KEY_F3);
 

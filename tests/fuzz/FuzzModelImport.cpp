@@ -1,0 +1,90 @@
+// Model import on arbitrary bytes: Assimp reads them from memory with the
+// program's import flags and under the program's memory bound, then the
+// bounding box, the flattening into per-face-size arrays and the primitive
+// report run as in the program.
+//
+// The first byte picks the format hint (the file extension the program would
+// have seen); the rest is the file.
+#include "modelloader/ImportMemoryLimit.h"
+#include "modelloader/ModelGeometryStore.h"
+
+#include <assimp/cimport.h>
+#include <assimp/postprocess.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+namespace
+{
+// The program's import flags (ModelGeometryStore::loadModel).
+constexpr unsigned int IMPORT_FLAGS = aiProcess_JoinIdenticalVertices | aiProcess_GenSmoothNormals |
+                                      aiProcess_SplitLargeMeshes | aiProcess_ValidateDataStructure |
+                                      aiProcess_ImproveCacheLocality | aiProcess_FindInvalidData |
+                                      aiProcess_OptimizeMeshes;
+static_assert(IMPORT_FLAGS == 0x220CC2, "the program imports with 0x220CC2");
+
+const char* const FORMAT_HINTS[] = {"ply", "obj", "off", "stl", "3ds", "dae", "x", "ase", "smd", "ac", "nff", ""};
+constexpr size_t FORMAT_HINT_COUNT = sizeof(FORMAT_HINTS) / sizeof(FORMAT_HINTS[0]);
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    const char* hint = FORMAT_HINTS[data[0] % FORMAT_HINT_COUNT];
+    // Assimp 5.2's PLY header reader never ends on a broken header line (a header
+    // without "end_header", a property line running into it: tests/fuzz/known_hangs/),
+    // and finds one within seconds of fuzzing. PLY input is left out so that the run
+    // goes on to find something else.
+    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    if (std::string(hint) == "ply" || text.compare(0, 3, "ply") == 0)
+        return 0;
+
+    ModelGeometryStore store;
+    {
+        const ImportMemoryLimit memoryLimit;
+        store.importedScene = aiImportFileFromMemory(reinterpret_cast<const char*>(data + 1),
+                                                     static_cast<unsigned int>(size - 1), IMPORT_FLAGS, hint);
+    }
+    if (store.importedScene == nullptr || store.importedScene->mRootNode == nullptr)
+    {
+        aiReleaseImport(store.importedScene);
+        return 0;
+    }
+
+    aiVector3D min;
+    aiVector3D max;
+    store.computeSceneBoundingBox(min, max);
+    store.flattenNodeGeometry(store.importedScene, store.importedScene->mRootNode);
+
+    std::streambuf* previous = std::cout.rdbuf(nullptr);
+    store.reportPrimitives();
+    std::cout.rdbuf(previous);
+    std::cout.clear();
+
+    // Every group holds whole corners, and normals and colours never outnumber them.
+    int64_t corners = 0;
+    for (const auto& group : store.verticesByFaceSize)
+    {
+        if (group.second.size() % 3 != 0 || group.first <= 0 ||
+            ModelGeometryStore::cornerCount(group.second) % static_cast<size_t>(group.first) != 0)
+        {
+            std::abort();
+        }
+        corners += static_cast<int64_t>(ModelGeometryStore::cornerCount(group.second));
+        const auto normals = store.normalsByFaceSize.find(group.first);
+        if (normals != store.normalsByFaceSize.end() && normals->second.size() > group.second.size())
+            std::abort();
+        const auto colors = store.colorsByFaceSize.find(group.first);
+        if (colors != store.colorsByFaceSize.end() && colors->second.size() / 4 > group.second.size() / 3)
+            std::abort();
+    }
+    if (corners != store.totalVertices)
+        std::abort();
+
+    aiReleaseImport(store.importedScene);
+    store.importedScene = nullptr;
+    return 0;
+}

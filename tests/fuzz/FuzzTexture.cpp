@@ -1,0 +1,82 @@
+// Image loading and texture fitting on arbitrary bytes: DevIL decodes the bytes
+// from memory (ilLoadL, any format it recognises), the image is converted to
+// 8-bit RGBA and fitted exactly as the program fits the test's image
+// (fitImageForTexture), and every pixel of the result is read.
+#include "modelloader/TextureLoading.h"
+
+#include <IL/il.h>
+#include <IL/ilu.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace
+{
+// The program takes the driver's GL_MAX_TEXTURE_SIZE; a smaller maximum keeps
+// each run short and still exercises the down-scaling.
+constexpr int32_t MAX_TEXTURE_SIZE = 1024;
+constexpr int64_t MAX_FITTED_PIXELS = int64_t(4096) * 4096;
+
+bool initialise()
+{
+    ilInit();
+    iluInit();
+    return true;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool initialised = initialise();
+    (void)initialised;
+    if (size == 0 || size > 0xFFFFFFFFu)
+        return 0;
+
+    // The program's own check before DevIL reads a file.
+    if (!pngChunksFitInFile(data, size) || !gifFramesFitInScreen(data, size))
+        return 0;
+
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    const bool loaded = ilLoadL(IL_TYPE_UNKNOWN, data, static_cast<ILuint>(size));
+    // A few bytes can declare an image of hundreds of megabytes (an 86-byte TGA of
+    // 53768 x 2048, tests/fuzz/known_hangs/), which DevIL fills, converts and the
+    // fitting copies and scales for many seconds: legal, only slow. Such images
+    // go no further here, so the run stays on the parsing.
+    if (loaded && static_cast<int64_t>(ilGetInteger(IL_IMAGE_WIDTH)) * ilGetInteger(IL_IMAGE_HEIGHT) > MAX_FITTED_PIXELS)
+    {
+        ilDeleteImages(1, &image);
+        return 0;
+    }
+    if (loaded && ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE))
+    {
+        const ILuint fitted = fitImageForTexture(image, MAX_TEXTURE_SIZE, MAX_TEXTURE_SIZE);
+        if (fitted != 0)
+        {
+            ilBindImage(fitted);
+            const ILint width = ilGetInteger(IL_IMAGE_WIDTH);
+            const ILint height = ilGetInteger(IL_IMAGE_HEIGHT);
+            const ILint bytesPerPixel = ilGetInteger(IL_IMAGE_BPP);
+            if (!fitsTextureLimits(width, height, MAX_TEXTURE_SIZE, MAX_TEXTURE_SIZE) || bytesPerPixel != 4 ||
+                ilGetInteger(IL_IMAGE_FORMAT) != IL_RGBA)
+            {
+                std::abort();
+            }
+            // What glTexImage2D would read.
+            const ILubyte* pixels = ilGetData();
+            unsigned sum = 0;
+            for (size_t i = 0; i < static_cast<size_t>(width) * height * 4; ++i)
+                sum += pixels[i];
+            volatile unsigned sink = sum;
+            (void)sink;
+            if (fitted != image)
+                ilDeleteImages(1, &fitted);
+        }
+    }
+    while (ilGetError() != IL_NO_ERROR)
+    {
+    }
+    ilDeleteImages(1, &image);
+    return 0;
+}
