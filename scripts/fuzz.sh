@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-FUZZ_TARGETS=(fuzz_descriptor fuzz_shader_text fuzz_texture fuzz_model_import)
+FUZZ_TARGETS=(fuzz_descriptor fuzz_shader_text fuzz_texture fuzz_model_import fuzz_scenario)
 # The benchmark scenario parser's target goes here (and in tests/fuzz/CMakeLists.txt) once it exists.
 
 if [ $# -lt 2 ]; then
