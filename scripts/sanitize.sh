@@ -9,6 +9,8 @@
 # tests/sanitizers/lsan.supp; any leak whose allocation our code makes is reported.
 #   scripts/sanitize.sh                 everything
 #   scripts/sanitize.sh asan|tsan       one half
+#   TL_SANITIZE_E2E=REGEX scripts/sanitize.sh   only the e2e tests matching REGEX
+#                                       (CI runs the every-key e2e test this way)
 # Extra arguments after the half go to ctest (e.g. scripts/sanitize.sh asan -R fbo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,8 +41,16 @@ if [ "$part" = all ] || [ "$part" = asan ]; then
   # reports, and the leaks it keeps would show as "<unknown module>": kept loaded,
   # they name swrast_dri.so and its suppression matches them.
   driver=/usr/lib/$(gcc -print-multiarch)/dri/swrast_dri.so
-  LD_PRELOAD="$driver" ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0" \
+  export LD_PRELOAD="$driver" ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
+  if [ -n "${TL_SANITIZE_E2E:-}" ]; then
+    # A chosen part of the e2e tier (CI: the every-key runs), after the unit and gl tiers.
+    echo "sanitize.sh: e2e tests matching '$TL_SANITIZE_E2E' only (TL_SANITIZE_E2E)"
+    ctest --test-dir build-asan --output-on-failure -L 'unit|gl' "$@"
+    ctest --test-dir build-asan --output-on-failure -L e2e -R "$TL_SANITIZE_E2E" "$@"
+  else
     ctest --test-dir build-asan --output-on-failure -L 'unit|gl|e2e' "$@"
+  fi
+  unset LD_PRELOAD
 fi
 
 if [ "$part" = all ] || [ "$part" = tsan ]; then

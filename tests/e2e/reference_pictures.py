@@ -273,8 +273,10 @@ def _render_once(scenario, screenshot, display):
     errors = [l for l in lines if "glGetError() returned" in l]
     if errors:
         raise ScenarioFailure("%s: %s" % (scenario.name, errors[0]))
-    # Every key's line, in order, before the first frame.
-    first_frame = next(i for i, l in enumerate(lines) if l.startswith("Current framerate: "))
+    # Every key's line, in order. The keys are queued while the program is stopped, before its main
+    # loop starts, and FreeGLUT handles every queued event before it draws; a key whose line comes
+    # after the first frame-rate report (a second of frames) certainly missed the first frame.
+    first_frame = next((i for i, l in enumerate(lines) if l.startswith("Current framerate: ")), len(lines))
     position = 0
     for key, expected in scenario.keys:
         if expected is None:
