@@ -18,12 +18,8 @@
 
 namespace
 {
-// The program's import flags (ModelGeometryStore::loadModel).
-constexpr unsigned int IMPORT_FLAGS = aiProcess_JoinIdenticalVertices | aiProcess_GenSmoothNormals |
-                                      aiProcess_SplitLargeMeshes | aiProcess_ValidateDataStructure |
-                                      aiProcess_ImproveCacheLocality | aiProcess_FindInvalidData |
-                                      aiProcess_OptimizeMeshes;
-static_assert(IMPORT_FLAGS == 0x220CC2, "the program imports with 0x220CC2");
+// The program's own import flags.
+constexpr unsigned int IMPORT_FLAGS = ModelGeometryStore::IMPORT_FLAGS;
 
 const char* const FORMAT_HINTS[] = {"ply", "obj", "off", "stl", "3ds", "dae", "x", "ase", "smd", "ac", "nff", ""};
 constexpr size_t FORMAT_HINT_COUNT = sizeof(FORMAT_HINTS) / sizeof(FORMAT_HINTS[0]);
