@@ -313,6 +313,9 @@ TEST(SuperQuadricProduction, WorkersAreStartedOnceAndJoinedByStop)
     // Threads are started for the first solid, reused for every later one, and
     // gone after stop (the test's close); the next production starts them again.
     stopSuperQuadricProduction();
+    // ThreadSanitizer starts a thread of its own with the first thread a process creates: let that
+    // happen before counting, so that only the pool's workers are counted below.
+    std::thread([] {}).join();
     const int before = threadCount();
     ASSERT_GT(before, 0);
     Arrays arrays(18 * 6 * 6);
