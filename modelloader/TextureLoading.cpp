@@ -106,11 +106,17 @@ bool pngChunksFitInFile(const unsigned char* bytes, size_t size)
 
 bool gifFramesFitInScreen(const unsigned char* bytes, size_t size)
 {
-    if (size < 13 || !(std::equal(bytes, bytes + 6, "GIF87a") || std::equal(bytes, bytes + 6, "GIF89a")))
+    if (size < 10 || !(std::equal(bytes, bytes + 6, "GIF87a") || std::equal(bytes, bytes + 6, "GIF89a")))
         return true;
     const auto word = [bytes](size_t at) { return uint32_t(bytes[at]) | (uint32_t(bytes[at + 1]) << 8); };
     const uint32_t screenWidth = word(6);
     const uint32_t screenHeight = word(8);
+    // DevIL allocates and clears the whole logical screen before it reads a frame: a 12-byte file
+    // declaring 36612 x 64265 costs 2.3 GB. No driver takes a texture above 16384 x 16384.
+    if (uint64_t(screenWidth) * screenHeight > uint64_t(maximumGifScreenPixels))
+        return false;
+    if (size < 13)
+        return true;
     const auto colourTableBytes = [](unsigned char flags)
     { return (flags & 0x80) != 0 ? size_t(3) << ((flags & 0x07) + 1) : size_t(0); };
     size_t at = 13 + colourTableBytes(bytes[10]);

@@ -38,7 +38,9 @@ bool pngChunksFitInFile(const unsigned char* bytes, size_t size);
 // screen's size and writes past its end (a 75-byte file ends the process). Also
 // false for a GIF whose blocks do not lead to its trailer (sub-blocks running past
 // the end, unknown blocks): DevIL finds frames there of its own. True for anything
-// else, which is left to DevIL.
+// else, which is left to DevIL. A logical screen of more than maximumGifScreenPixels
+// is refused too: DevIL allocates it whole, whatever the file holds.
+constexpr uint32_t maximumGifScreenPixels = 16384u * 16384u;
 bool gifFramesFitInScreen(const unsigned char* bytes, size_t size);
 
 // The three messages of texture loading (each printed followed by end of line).

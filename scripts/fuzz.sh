@@ -48,6 +48,11 @@ for t in "${targets[@]}"; do
   options=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts"
            -dict=tests/fuzz/dict/$t.dict -timeout=25)
   limits=""
+  if [ "$t" = fuzz_texture ]; then
+    # DevIL allocates what an image header declares before it reads any pixel; allocations up to
+    # 4 GB are not counted as findings (the program refuses the worst of them before DevIL reads them).
+    options+=(-rss_limit_mb=6144 -malloc_limit_mb=4096)
+  fi
   if [ "$t" = fuzz_model_import ]; then
     # The program's own bound (RLIMIT_AS, lowered for each import) is the memory
     # limit here; 4 GB of address space keeps runs on a shared machine small, and

@@ -494,6 +494,12 @@ TEST(TextureFitting, GifFramesMustFitInTheScreen)
         {{'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0, 0, 0, 0x21, 0xFF, 3, 'a', 'b', 'c', 40, 'd'}, false,
          "an extension whose sub-blocks run past the end"},
         {{'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0, 0, 0, 0x55}, false, "an unknown block"},
+        {{'G', 'I', 'F', '8', '9', 'a', 0x04, 0x8F, 0x09, 0xFB, 0xFD, 0x3B}, false,
+         "the fuzzed 12-byte file declaring a 36612 x 64265 screen"},
+        {{'G', 'I', 'F', '8', '9', 'a', 0x00, 0x40, 0x00, 0x40, 0, 0, 0, 0x3B}, true,
+         "a 16384 x 16384 screen, the largest taken"},
+        {{'G', 'I', 'F', '8', '9', 'a', 0x01, 0x40, 0x00, 0x40, 0, 0, 0, 0x3B}, false,
+         "one column more"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.fits, gifFramesFitInScreen(c.bytes.data(), c.bytes.size())) << c.what;
