@@ -74,7 +74,14 @@ for t in "${targets[@]}"; do
   else
     echo "fuzz.sh: $t: FINDING (status $rc); ${runs:-?} runs, ${rate:-?} exec/s; input in $artifacts"
     grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error)' "$log" | head -5 || true
-    status=1
+    # TL_FUZZ_REPORT_ONLY names targets whose findings are printed but do not fail the run: CI
+    # sets it for the targets that wrap a third-party decoder (DevIL, Assimp), whose bugs are found
+    # faster than they can be worked around. Our own parsers always fail the run.
+    if [[ " ${TL_FUZZ_REPORT_ONLY:-} " == *" $t "* ]]; then
+      echo "fuzz.sh: $t: reported only (TL_FUZZ_REPORT_ONLY)"
+    else
+      status=1
+    fi
   fi
 done
 exit $status
