@@ -157,6 +157,56 @@ std::string textureLoadedMessage(const std::string& path)
     return "\nprepareTexture('" + path + "') initialized ok.\n";
 }
 
+bool imageLayoutIsConsistent(int format, int type, int bytesPerPixel)
+{
+    int channels = 0;
+    switch (format)
+    {
+    case IL_COLOUR_INDEX:
+    case IL_ALPHA:
+    case IL_LUMINANCE:
+        channels = 1;
+        break;
+    case IL_LUMINANCE_ALPHA:
+        channels = 2;
+        break;
+    case IL_RGB:
+    case IL_BGR:
+        channels = 3;
+        break;
+    case IL_RGBA:
+    case IL_BGRA:
+        channels = 4;
+        break;
+    default:
+        return true;
+    }
+    int bytesPerChannel = 0;
+    switch (type)
+    {
+    case IL_BYTE:
+    case IL_UNSIGNED_BYTE:
+        bytesPerChannel = 1;
+        break;
+    case IL_SHORT:
+    case IL_UNSIGNED_SHORT:
+    case IL_HALF:
+        bytesPerChannel = 2;
+        break;
+    case IL_INT:
+    case IL_UNSIGNED_INT:
+    case IL_FLOAT:
+        bytesPerChannel = 4;
+        break;
+    case IL_DOUBLE:
+        bytesPerChannel = 8;
+        break;
+    default:
+        return true;
+    }
+    return bytesPerPixel == channels * bytesPerChannel;
+}
+
 std::string textureLoadFailedMessage(const std::string& path)
 {
     return "Error occurred with ilLoadImage('" + path +
@@ -235,7 +285,9 @@ void TestInterface::prepareTexture()
     ilBindImage(image);
 
     const std::string path = texturesDirectory + textureFileName;
-    if (!imageFileIsSafeForDevIL(path) || !ilLoadImage(path.c_str()))
+    if (!imageFileIsSafeForDevIL(path) || !ilLoadImage(path.c_str()) ||
+        !imageLayoutIsConsistent(ilGetInteger(IL_IMAGE_FORMAT), ilGetInteger(IL_IMAGE_TYPE),
+                                 ilGetInteger(IL_IMAGE_BPP)))
     {
         std::cout << textureLoadFailedMessage(path) << std::endl;
     }

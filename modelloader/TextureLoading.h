@@ -43,6 +43,12 @@ bool pngChunksFitInFile(const unsigned char* bytes, size_t size);
 constexpr uint32_t maximumGifScreenPixels = 16384u * 16384u;
 bool gifFramesFitInScreen(const unsigned char* bytes, size_t size);
 
+// False when a loaded DevIL image's bytes per pixel disagree with its format and
+// type: DevIL 1.7.8 loads an uncompressed 15-bit TGA as 2-byte BGR, and converting
+// and copying that image reads far past its pixels. True for any other image,
+// and for formats and types not listed here, which are left to DevIL.
+bool imageLayoutIsConsistent(int format, int type, int bytesPerPixel);
+
 // The three messages of texture loading (each printed followed by end of line).
 std::string textureLoadedMessage(const std::string& path);
 std::string textureLoadFailedMessage(const std::string& path);

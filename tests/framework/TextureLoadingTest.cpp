@@ -456,6 +456,41 @@ TEST_F(TextureLoadingTest, GifFrameLargerThanItsScreenIsReportedWithoutCrashing)
     EXPECT_EQ(0u, test->textureName);
 }
 
+// A 151-byte uncompressed 15-bit TGA of 3855 x 3855 found by fuzzing: DevIL loads
+// it as BGR with 2 bytes a pixel, and the copy made while fitting it read 59 MB
+// from a smaller buffer (SIGSEGV). The program reports it as unreadable.
+TEST_F(TextureLoadingTest, ImageWhoseLayoutDisagreesWithItsFormatIsReportedWithoutCrashing)
+{
+    std::filesystem::copy_file(TL_TEST_DATA_DIR "/tga_15bit_3855x3855.tga", directory + "tga15.tga",
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string output = load("tga15.tga", 8192);
+
+    EXPECT_EQ(textureLoadFailedMessage(directory + "tga15.tga") + "\n", output);
+    EXPECT_EQ(0u, test->textureName);
+}
+
+TEST(TextureFitting, ImageLayoutMustMatchFormatAndType)
+{
+    struct Case
+    {
+        int format, type, bytesPerPixel;
+        bool consistent;
+        const char* what;
+    };
+    const Case cases[] = {
+        {IL_RGBA, IL_UNSIGNED_BYTE, 4, true, "RGBA bytes"},
+        {IL_BGR, IL_UNSIGNED_BYTE, 3, true, "BGR bytes"},
+        {IL_BGR, IL_UNSIGNED_BYTE, 2, false, "the fuzzed 15-bit TGA: BGR in 2 bytes"},
+        {IL_LUMINANCE_ALPHA, IL_UNSIGNED_SHORT, 4, true, "16-bit luminance and alpha"},
+        {IL_RGB, IL_FLOAT, 12, true, "float RGB"},
+        {IL_RGB, IL_FLOAT, 3, false, "float RGB in 3 bytes"},
+        {IL_COLOUR_INDEX, IL_UNSIGNED_BYTE, 1, true, "palette indices"},
+        {0x1234, IL_UNSIGNED_BYTE, 7, true, "a format not listed: left to DevIL"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.consistent, imageLayoutIsConsistent(c.format, c.type, c.bytesPerPixel)) << c.what;
+}
+
 TEST(TextureFitting, GifFramesMustFitInTheScreen)
 {
     // A 4 x 4 screen without a colour table, then one image descriptor of the given

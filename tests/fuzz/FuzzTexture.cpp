@@ -39,7 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ILuint image = 0;
     ilGenImages(1, &image);
     ilBindImage(image);
-    const bool loaded = ilLoadL(IL_TYPE_UNKNOWN, data, static_cast<ILuint>(size));
+    // The program's own check of what DevIL loaded.
+    const bool loaded = ilLoadL(IL_TYPE_UNKNOWN, data, static_cast<ILuint>(size)) &&
+                        imageLayoutIsConsistent(ilGetInteger(IL_IMAGE_FORMAT), ilGetInteger(IL_IMAGE_TYPE),
+                                                ilGetInteger(IL_IMAGE_BPP));
     // A few bytes can declare an image of hundreds of megabytes (an 86-byte TGA of
     // 53768 x 2048, tests/fuzz/known_hangs/), which DevIL fills, converts and the
     // fitting copies and scales for many seconds: legal, only slow. Such images
