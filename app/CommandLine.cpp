@@ -8,9 +8,6 @@
 #include <cstring>
 
 const std::string windowTitlePrefix = "Tessaloom Version 7.0.0.0: ";
-const std::string vboTestsName = "VBO Tests";
-const std::string superQuadricsTestsName = "Super Quadrics Tests";
-const std::string modelLoaderTestsName = "Model Loader Tests";
 const std::string texturesDirectoryName = "Textures/";
 const std::string defaultTextureFileName = "texture.png";
 const std::string modelsDirectoryName = "Models/";
@@ -44,21 +41,10 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv)
         {
             if (!hasValue)
                 return usage();
-            switch (std::atoi(value))
-            {
-            case 2:
-                s.currentTest = 2;
-                s.testName = superQuadricsTestsName;
-                break;
-            case 3:
-                s.currentTest = 3;
-                s.testName = modelLoaderTestsName;
-                break;
-            default:
-                s.currentTest = 1;
-                s.testName = vboTestsName;
-                break;
-            }
+            // A number that names no test (also 0, atoi's answer for text) gives test 1.
+            const TestListEntry& test = testListEntry(std::atoi(value));
+            s.currentTest = test.number;
+            s.testName = test.name;
         }
         else if (std::strcmp(word, "-texture") == 0)
         {

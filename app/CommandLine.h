@@ -1,13 +1,12 @@
 #pragma once
 // The command line turned into start-up settings. Pure: no window, no GL, no exit.
 
+#include "framework/TestList.h"
+
 #include <string>
 
 // Process-wide names and paths.
 extern const std::string windowTitlePrefix;
-extern const std::string vboTestsName;
-extern const std::string superQuadricsTestsName;
-extern const std::string modelLoaderTestsName;
 extern const std::string texturesDirectoryName;
 extern const std::string defaultTextureFileName;
 extern const std::string modelsDirectoryName;
@@ -16,8 +15,8 @@ extern const std::string modelLoaderDescriptorName;
 
 struct StartupSettings
 {
-    int currentTest = 3;
-    std::string testName = "Model Loader Tests";
+    int currentTest = defaultTestNumber;
+    std::string testName = ::testName(defaultTestNumber);
     bool fullscreen = false;
     bool useMultiSample = true;
     std::string textureFileName = "texture.png";

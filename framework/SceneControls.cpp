@@ -5,39 +5,6 @@
 
 using namespace Tessaloom;
 
-namespace
-{
-const int GLUT_F1 = 1;
-const int GLUT_F12 = 12;
-
-// '1' to '6': the lighting model, a rebuild when the display list records
-// programs, and the outline rule (the toon and Gooch models come with an
-// outline, the others switch both outlines off).
-SceneKeyResult chooseLightingModel(LightingModel model, ShadedSceneSettings& settings)
-{
-    SceneKeyResult result;
-    result.handled = true;
-    settings.currentLightingModel = model;
-    result.rebuildCaches = settings.currentVBOTest == USE_DISPLAY_LISTS;
-    const bool anyOutline = settings.useOutline != 0 || settings.useHighQualityOutline != 0;
-    if (model == TOON || model == GOOCH)
-    {
-        if (!anyOutline)
-        {
-            settings.useOutline = 1;
-            settings.useHighQualityOutline = 0;
-        }
-    }
-    else if (anyOutline)
-    {
-        settings.useOutline = 0;
-        settings.useHighQualityOutline = 0;
-    }
-    result.logLine = std::string("currentLightingModel: ") + lightingModelLogName(model);
-    return result;
-}
-} // namespace
-
 float lowerTessellationAlpha(float alpha)
 {
     return alpha >= 0.05f ? alpha - 0.05f : 0.0f;
@@ -68,247 +35,324 @@ float raiseTessellationLevel(float level)
     return level < 64.0f ? level + 1.0f : level;
 }
 
+namespace
+{
+using S = SceneKeyState;
+
+bool tessellationOn(const S& s)
+{
+    return s.capabilities.tessellation && s.settings.useTessellationLOD;
+}
+bool tessellationSupported(const S& s)
+{
+    return s.capabilities.tessellation;
+}
+bool notAMDATI(const S& s)
+{
+    return !s.capabilities.amdati;
+}
+
+// '1' to '6': the lighting model, a rebuild when the display list records
+// programs, and the outline rule (the toon and Gooch models come with an
+// outline, the others switch both outlines off).
+template <LightingModel model> void chooseLightingModel(S& s, KeyResult& result)
+{
+    ShadedSceneSettings& settings = s.settings;
+    settings.currentLightingModel = model;
+    result.rebuildCaches = settings.currentVBOTest == USE_DISPLAY_LISTS;
+    const bool anyOutline = settings.useOutline != 0 || settings.useHighQualityOutline != 0;
+    if (model == TOON || model == GOOCH)
+    {
+        if (!anyOutline)
+        {
+            settings.useOutline = 1;
+            settings.useHighQualityOutline = 0;
+        }
+    }
+    else if (anyOutline)
+    {
+        settings.useOutline = 0;
+        settings.useHighQualityOutline = 0;
+    }
+}
+std::string lightingModelLine(const S& s)
+{
+    return std::string("currentLightingModel: ") + lightingModelLogName(s.settings.currentLightingModel);
+}
+
+// F1 to F5. Leaving the display list frees it; choosing it always compiles it afresh.
+template <VBOTestMode method> void chooseMethod(S& s, KeyResult& result)
+{
+    result.rebuildCaches = method == USE_DISPLAY_LISTS || s.settings.currentVBOTest == USE_DISPLAY_LISTS;
+    s.settings.currentVBOTest = method;
+}
+std::string methodLine(const S& s)
+{
+    return std::string("currentVBOTest: ") + vboTestModeLogName(s.settings.currentVBOTest);
+}
+
+// F7 to F9 switch tessellation off, F10 to F12 on (where the driver has it).
+template <GeometryShaderMode mode, bool withLOD> void chooseGeometryShader(S& s, KeyResult& result)
+{
+    s.settings.useTessellationLOD = withLOD;
+    s.settings.currentGeometryShader = mode;
+    result.rebuildCaches = s.settings.currentVBOTest == USE_DISPLAY_LISTS;
+}
+std::string geometryShaderLine(const S& s)
+{
+    return std::string("currentGeometryShader: ") + geometryShaderLogName(s.settings.currentGeometryShader) +
+           (s.settings.useTessellationLOD ? " with LOD turned on." : " with LOD turned off.");
+}
+
+std::string tessellationAlphaLine(const S& s)
+{
+    return "tessellationAlpha: " + sceneValueText(s.settings.tessellationAlpha);
+}
+std::string tessellationLevelLine(const S& s)
+{
+    return "tessellationLevel: " + sceneValueText(s.settings.tessellationLevel);
+}
+std::string lodModelLine(const S& s)
+{
+    return std::string("currentLODModel: ") + lodModelLogName(s.settings.currentLODModel);
+}
+std::string motionBlurSizeLine(const S& s)
+{
+    return "motionBlurSize: " + sceneValueText(s.view.motionBlurSize);
+}
+
+// 't': from sphere (or environment) mapping, plain texturing.
+void switchTexturing(S& s, KeyResult&)
+{
+    ShadedSceneSettings& settings = s.settings;
+    if (settings.useSphericalMapping != 0)
+    {
+        settings.useSphericalMapping = 0;
+        settings.useTexturing = 0;
+        if (s.useEnvironmentMapping != nullptr)
+            *s.useEnvironmentMapping = 0;
+    }
+    settings.useTexturing = toggled(settings.useTexturing);
+    if (settings.useTexturing == 0)
+    {
+        settings.useSphericalMapping = 0;
+        if (s.useEnvironmentMapping != nullptr)
+            *s.useEnvironmentMapping = 0;
+    }
+}
+
+// 's': sphere mapping with texturing, or neither; environment mapping goes.
+void switchSphericalMapping(S& s, KeyResult&)
+{
+    ShadedSceneSettings& settings = s.settings;
+    if (s.useEnvironmentMapping != nullptr && *s.useEnvironmentMapping != 0)
+    {
+        settings.useSphericalMapping = 0;
+        settings.useTexturing = 0;
+        *s.useEnvironmentMapping = 0;
+    }
+    settings.useSphericalMapping = toggled(settings.useSphericalMapping);
+    settings.useTexturing = settings.useSphericalMapping;
+    if (s.useEnvironmentMapping != nullptr && settings.useSphericalMapping != 0)
+        *s.useEnvironmentMapping = 0;
+}
+
+} // namespace
+
+// Every row: key, condition, action, log line, HUD text. Keys that share a HUD
+// line (F1-F5, '1'-'6', F7-F12, '9' '0') give it on their first row only.
+const KeyTable<SceneKeyState>& sceneKeyTable()
+{
+    static const KeyTable<S> table = {
+        // ---- view ----
+        {'v', nullptr, [](S& s, KeyResult&) { s.view.useVSynch = toggled(s.view.useVSynch); },
+         [](const S& s) { return onOffLine("Toggle VSynch: ", s.view.useVSynch); },
+         [](const S& s) { return hint("Press 'v' key to toggle VSynch ", s.view.useVSynch); }},
+        {'a', nullptr, [](S& s, KeyResult&) { s.view.autoRotate = toggled(s.view.autoRotate); },
+         [](const S& s) { return onOffLine("Toggle AutoRotate: ", s.view.autoRotate); },
+         [](const S& s) { return hint("Press 'a' key to toggle AutoRotate ", s.view.autoRotate); }},
+        {'r', nullptr, [](S&, KeyResult& result) { result.resetCamera = true; },
+         [](const S&) { return std::string("Camera reset."); },
+         [](const S&) { return std::string("Press 'r' key to reset  the camera"); }},
+        {'b', nullptr,
+         [](S& s, KeyResult&) { s.view.blackOrWhiteBackground = !s.view.blackOrWhiteBackground; },
+         [](const S& s)
+         { return onOffLine("Toggle BlackOrWhiteBackground: ", s.view.blackOrWhiteBackground); },
+         [](const S& s)
+         {
+             return std::string("Press 'b' key to toggle ") +
+                    (s.view.blackOrWhiteBackground ? "Black" : "White") + " background";
+         }},
+        {'w', nullptr, [](S& s, KeyResult&) { s.view.wireframe = toggled(s.view.wireframe); },
+         [](const S& s) { return onOffLine("Toggle Wireframe: ", s.view.wireframe); },
+         [](const S& s) { return hint("Press 'w' key to toggle Wireframe ", s.view.wireframe); }},
+
+        // ---- surface ----
+        {'c', nullptr,
+         [](S& s, KeyResult&) { s.settings.useColoredObjects = toggled(s.settings.useColoredObjects); },
+         [](const S& s) { return onOffLine("Toggle Colored Objects: ", s.settings.useColoredObjects); },
+         [](const S& s)
+         { return hint("Press 'c' key to toggle Colored Objects ", s.settings.useColoredObjects); }},
+        {'g', nullptr,
+         [](S& s, KeyResult&) { s.settings.useGouraudShading = toggled(s.settings.useGouraudShading); },
+         [](const S& s) { return onOffLine("Toggle Gouraud Shading: ", s.settings.useGouraudShading); },
+         [](const S& s)
+         {
+             return hint("Press 'g' key to toggle Gouraud Shading ", s.settings.useGouraudShading) +
+                    " (Fixed Pipeline only)";
+         }},
+        {'l', nullptr,
+         [](S& s, KeyResult&) { s.settings.usePositionalLights = toggled(s.settings.usePositionalLights); },
+         [](const S& s)
+         { return std::string("Toggle Lights: ") + lightsText(s.settings.usePositionalLights); },
+         [](const S& s)
+         { return std::string("Press 'l' key for ") + lightsText(s.settings.usePositionalLights); }},
+        {'d', nullptr,
+         [](S& s, KeyResult&)
+         { s.settings.useOrenNayarDiffuseModel = toggled(s.settings.useOrenNayarDiffuseModel); },
+         [](const S& s)
+         { return onOffLine("Toggle Oren Nayar Diffure Model:", s.settings.useOrenNayarDiffuseModel); },
+         [](const S& s)
+         {
+             return hint("Press 'd' key to toggle the Oren Nayar Diffure Model ",
+                         s.settings.useOrenNayarDiffuseModel);
+         }},
+        {'f', nullptr, [](S& s, KeyResult&) { s.settings.useFog = toggled(s.settings.useFog); },
+         [](const S& s) { return onOffLine("Toggle Fog:", s.settings.useFog); },
+         [](const S& s) { return hint("Press 'f' key to toggle Fog ", s.settings.useFog); }},
+        {'t', nullptr, switchTexturing,
+         [](const S& s) { return onOffLine("Toggle Texturing:", s.settings.useTexturing); },
+         [](const S& s) { return hint("Press 't' key to toggle Texturing ", s.settings.useTexturing); }},
+        {'s', nullptr, switchSphericalMapping,
+         [](const S& s) { return onOffLine("Toggle Spherical Mapping:", s.settings.useSphericalMapping); },
+         [](const S& s)
+         { return hint("Press 's' key to toggle Spherical Mapping ", s.settings.useSphericalMapping); }},
+
+        // ---- lighting model ----
+        {'1', nullptr, chooseLightingModel<FIXED_PIPELINE>, lightingModelLine,
+         [](const S&) { return std::string("Press 1-2-3-4-5-6 for Testing Lighting Models"); }},
+        {'2', nullptr, chooseLightingModel<PHONG>, lightingModelLine, nullptr},
+        {'3', nullptr, chooseLightingModel<BLINN_PHONG>, lightingModelLine, nullptr},
+        {'4', nullptr, chooseLightingModel<GAUSSIAN>, lightingModelLine, nullptr},
+        {'5', nullptr, chooseLightingModel<TOON>, lightingModelLine, nullptr},
+        {'6', nullptr, chooseLightingModel<GOOCH>, lightingModelLine, nullptr},
+
+        // ---- outlines ----
+        {'j', nullptr,
+         [](S& s, KeyResult&)
+         {
+             s.settings.useOutline = toggled(s.settings.useOutline);
+             if (s.settings.useOutline != 0)
+                 s.settings.useHighQualityOutline = 0;
+         },
+         [](const S& s) { return onOffLine("Toggle Outline:", s.settings.useOutline); },
+         [](const S& s) { return hint("Press 'j' key to toggle Outline ", s.settings.useOutline); }},
+        {'k', [](const S& s) { return s.capabilities.highQualityOutline(); },
+         [](S& s, KeyResult&)
+         {
+             s.settings.useHighQualityOutline = toggled(s.settings.useHighQualityOutline);
+             if (s.settings.useHighQualityOutline != 0)
+                 s.settings.useOutline = 0;
+         },
+         [](const S& s)
+         { return onOffLine("Toggle High Quality Outline:", s.settings.useHighQualityOutline); },
+         [](const S& s)
+         { return hint("Press 'k' key to toggle High Quality Outline ", s.settings.useHighQualityOutline); }},
+
+        // ---- tessellation ----
+        {'7', tessellationOn,
+         [](S& s, KeyResult&)
+         { s.settings.tessellationAlpha = lowerTessellationAlpha(s.settings.tessellationAlpha); },
+         tessellationAlphaLine,
+         [](const S&) { return std::string("Press '7' key to lower  Tessellation Alpha "); }},
+        {'8', tessellationOn,
+         [](S& s, KeyResult&)
+         { s.settings.tessellationAlpha = raiseTessellationAlpha(s.settings.tessellationAlpha); },
+         tessellationAlphaLine,
+         [](const S&) { return std::string("Press '8' key to refine Tessellation Alpha "); }},
+        {'9', tessellationSupported, [](S& s, KeyResult&) { s.settings.currentLODModel = PN_TRIANGLES; },
+         lodModelLine, [](const S&) { return std::string("Press '9' & '0' for Tess LOD Model"); }},
+        {'0', tessellationSupported,
+         [](S& s, KeyResult&) { s.settings.currentLODModel = PHONG_TESSELLATION; }, lodModelLine, nullptr},
+        {'n', tessellationOn,
+         [](S& s, KeyResult&)
+         { s.settings.tessellationLevel = lowerTessellationLevel(s.settings.tessellationLevel); },
+         tessellationLevelLine,
+         [](const S&) { return std::string("Press 'n' key to lower  Tessellation Level "); }},
+        {'m', tessellationOn,
+         [](S& s, KeyResult&)
+         { s.settings.tessellationLevel = raiseTessellationLevel(s.settings.tessellationLevel); },
+         tessellationLevelLine,
+         [](const S&) { return std::string("Press 'm' key to refine Tessellation Level "); }},
+
+        // ---- motion blur ----
+        {'[', notAMDATI,
+         [](S& s, KeyResult&) { s.view.motionBlurSize = lowerMotionBlurSize(s.view.motionBlurSize); },
+         motionBlurSizeLine,
+         [](const S&) { return std::string("Press '[' key to lower  Motion Blur Size "); }},
+        {']', notAMDATI,
+         [](S& s, KeyResult&) { s.view.motionBlurSize = raiseMotionBlurSize(s.view.motionBlurSize); },
+         motionBlurSizeLine,
+         [](const S&) { return std::string("Press ']' key to refine Motion Blur Size "); }},
+        {specialKey(6), notAMDATI,
+         [](S& s, KeyResult&)
+         {
+             s.view.useMotionBlurForScene = !s.view.useMotionBlurForScene;
+             if (s.view.useMotionBlurForScene)
+                 s.view.resetAccumulationBuffer = true;
+         },
+         [](const S& s)
+         {
+             return std::string("useMotionBlurForScene: ") +
+                    (s.view.useMotionBlurForScene ? "ACCUM BUFFER" : "NO_USE");
+         },
+         [](const S&) { return std::string("Press F6 for Scene Motion Blur"); }},
+
+        // ---- submission method ----
+        {specialKey(1), nullptr, chooseMethod<USE_NO_CACHING_METHOD_1>, methodLine,
+         [](const S&) { return std::string("Press F1-F2-F3-F4-F5 for Testing Scenarios"); }},
+        {specialKey(2), nullptr, chooseMethod<USE_NO_CACHING_METHOD_2>, methodLine, nullptr},
+        {specialKey(3), nullptr, chooseMethod<USE_VERTEX_ARRAYS>, methodLine, nullptr},
+        {specialKey(4), nullptr, chooseMethod<USE_DISPLAY_LISTS>, methodLine, nullptr},
+        {specialKey(5), nullptr, chooseMethod<USE_VBOS>, methodLine, nullptr},
+
+        // ---- geometry shader, tessellation off (F7-F9) or on (F10-F12) ----
+        {specialKey(7), nullptr, chooseGeometryShader<NO_USE, false>, geometryShaderLine,
+         [](const S&) { return std::string("Press F7-to-F12 for Testing GS & Tess LOD Performance"); }},
+        {specialKey(8), nullptr, chooseGeometryShader<PASS_THRU, false>, geometryShaderLine, nullptr},
+        {specialKey(9), nullptr, chooseGeometryShader<CREATE_NORMAL_GEOMETRY, false>, geometryShaderLine,
+         nullptr},
+        {specialKey(10), tessellationSupported, chooseGeometryShader<NO_USE, true>, geometryShaderLine,
+         nullptr},
+        {specialKey(11), tessellationSupported, chooseGeometryShader<PASS_THRU, true>, geometryShaderLine,
+         nullptr},
+        {specialKey(12), tessellationSupported, chooseGeometryShader<CREATE_NORMAL_GEOMETRY, true>,
+         geometryShaderLine, nullptr},
+    };
+    return table;
+}
+
+std::string sceneKeyHUDText(int key, const ShadedSceneSettings& settings, const SceneView& view)
+{
+    // The HUD column only reads; the state's references are not written through.
+    static const SceneCapabilities noCapabilities;
+    const SceneKeyState state{const_cast<ShadedSceneSettings&>(settings), const_cast<SceneView&>(view),
+                              noCapabilities};
+    return keyHUDText(sceneKeyTable(), key, state);
+}
+
 SceneKeyResult applySceneKey(unsigned char key, ShadedSceneSettings& settings, SceneView& view,
                              const SceneCapabilities& capabilities, int32_t* useEnvironmentMapping)
 {
-    SceneKeyResult result;
-    result.handled = true;
-    const bool tessellationOn = capabilities.tessellation && settings.useTessellationLOD;
-
-    switch (key)
-    {
-    case 'v':
-    case 'V':
-        view.useVSynch = toggled(view.useVSynch);
-        result.logLine = onOffLine("Toggle VSynch: ", view.useVSynch);
-        break;
-    case 'a':
-    case 'A':
-        view.autoRotate = toggled(view.autoRotate);
-        result.logLine = onOffLine("Toggle AutoRotate: ", view.autoRotate);
-        break;
-    case 'r':
-    case 'R':
-        result.resetCamera = true;
-        result.logLine = "Camera reset.";
-        break;
-    case 'b':
-    case 'B':
-        view.blackOrWhiteBackground = !view.blackOrWhiteBackground;
-        result.logLine = onOffLine("Toggle BlackOrWhiteBackground: ", view.blackOrWhiteBackground);
-        break;
-    case 'w':
-    case 'W':
-        view.wireframe = toggled(view.wireframe);
-        result.logLine = onOffLine("Toggle Wireframe: ", view.wireframe);
-        break;
-    case 'c':
-    case 'C':
-        settings.useColoredObjects = toggled(settings.useColoredObjects);
-        result.logLine = onOffLine("Toggle Colored Objects: ", settings.useColoredObjects);
-        break;
-    case 'g':
-    case 'G':
-        settings.useGouraudShading = toggled(settings.useGouraudShading);
-        result.logLine = onOffLine("Toggle Gouraud Shading: ", settings.useGouraudShading);
-        break;
-    case '1':
-        return chooseLightingModel(FIXED_PIPELINE, settings);
-    case '2':
-        return chooseLightingModel(PHONG, settings);
-    case '3':
-        return chooseLightingModel(BLINN_PHONG, settings);
-    case '4':
-        return chooseLightingModel(GAUSSIAN, settings);
-    case '5':
-        return chooseLightingModel(TOON, settings);
-    case '6':
-        return chooseLightingModel(GOOCH, settings);
-    case '7':
-        if (tessellationOn)
-        {
-            settings.tessellationAlpha = lowerTessellationAlpha(settings.tessellationAlpha);
-            result.logLine = "tessellationAlpha: " + sceneValueText(settings.tessellationAlpha);
-        }
-        break;
-    case '8':
-        if (tessellationOn)
-        {
-            settings.tessellationAlpha = raiseTessellationAlpha(settings.tessellationAlpha);
-            result.logLine = "tessellationAlpha: " + sceneValueText(settings.tessellationAlpha);
-        }
-        break;
-    case '9':
-        if (capabilities.tessellation)
-        {
-            settings.currentLODModel = PN_TRIANGLES;
-            result.logLine = std::string("currentLODModel: ") + lodModelLogName(PN_TRIANGLES);
-        }
-        break;
-    case '0':
-        if (capabilities.tessellation)
-        {
-            settings.currentLODModel = PHONG_TESSELLATION;
-            result.logLine = std::string("currentLODModel: ") + lodModelLogName(PHONG_TESSELLATION);
-        }
-        break;
-    case 'l':
-    case 'L':
-        settings.usePositionalLights = toggled(settings.usePositionalLights);
-        result.logLine = std::string("Toggle Lights: ") + lightsText(settings.usePositionalLights);
-        break;
-    case 'd':
-    case 'D':
-        settings.useOrenNayarDiffuseModel = toggled(settings.useOrenNayarDiffuseModel);
-        result.logLine = onOffLine("Toggle Oren Nayar Diffure Model:", settings.useOrenNayarDiffuseModel);
-        break;
-    case 'f':
-    case 'F':
-        settings.useFog = toggled(settings.useFog);
-        result.logLine = onOffLine("Toggle Fog:", settings.useFog);
-        break;
-    case 't':
-    case 'T':
-        // From sphere (or environment) mapping, 't' gives plain texturing.
-        if (settings.useSphericalMapping != 0)
-        {
-            settings.useSphericalMapping = 0;
-            settings.useTexturing = 0;
-            if (useEnvironmentMapping != nullptr)
-                *useEnvironmentMapping = 0;
-        }
-        settings.useTexturing = toggled(settings.useTexturing);
-        if (settings.useTexturing == 0)
-        {
-            settings.useSphericalMapping = 0;
-            if (useEnvironmentMapping != nullptr)
-                *useEnvironmentMapping = 0;
-        }
-        result.logLine = onOffLine("Toggle Texturing:", settings.useTexturing);
-        break;
-    case 's':
-    case 'S':
-        if (useEnvironmentMapping != nullptr && *useEnvironmentMapping != 0)
-        {
-            settings.useSphericalMapping = 0;
-            settings.useTexturing = 0;
-            *useEnvironmentMapping = 0;
-        }
-        settings.useSphericalMapping = toggled(settings.useSphericalMapping);
-        settings.useTexturing = settings.useSphericalMapping;
-        if (useEnvironmentMapping != nullptr && settings.useSphericalMapping != 0)
-            *useEnvironmentMapping = 0;
-        result.logLine = onOffLine("Toggle Spherical Mapping:", settings.useSphericalMapping);
-        break;
-    case 'j':
-    case 'J':
-        settings.useOutline = toggled(settings.useOutline);
-        if (settings.useOutline != 0)
-            settings.useHighQualityOutline = 0;
-        result.logLine = onOffLine("Toggle Outline:", settings.useOutline);
-        break;
-    case 'k':
-    case 'K':
-        if (capabilities.highQualityOutline())
-        {
-            settings.useHighQualityOutline = toggled(settings.useHighQualityOutline);
-            if (settings.useHighQualityOutline != 0)
-                settings.useOutline = 0;
-            result.logLine = onOffLine("Toggle High Quality Outline:", settings.useHighQualityOutline);
-        }
-        break;
-    case '[':
-        if (!capabilities.amdati)
-        {
-            view.motionBlurSize = lowerMotionBlurSize(view.motionBlurSize);
-            result.logLine = "motionBlurSize: " + sceneValueText(view.motionBlurSize);
-        }
-        break;
-    case ']':
-        if (!capabilities.amdati)
-        {
-            view.motionBlurSize = raiseMotionBlurSize(view.motionBlurSize);
-            result.logLine = "motionBlurSize: " + sceneValueText(view.motionBlurSize);
-        }
-        break;
-    case 'n':
-    case 'N':
-        if (tessellationOn)
-        {
-            settings.tessellationLevel = lowerTessellationLevel(settings.tessellationLevel);
-            result.logLine = "tessellationLevel: " + sceneValueText(settings.tessellationLevel);
-        }
-        break;
-    case 'm':
-    case 'M':
-        if (tessellationOn)
-        {
-            settings.tessellationLevel = raiseTessellationLevel(settings.tessellationLevel);
-            result.logLine = "tessellationLevel: " + sceneValueText(settings.tessellationLevel);
-        }
-        break;
-    default:
-        result.handled = false;
-        break;
-    }
-    return result;
+    SceneKeyState state{settings, view, capabilities, useEnvironmentMapping};
+    return applyKeyRow(sceneKeyTable(), keyboardKey(key), state);
 }
 
 SceneKeyResult applySceneSpecialKey(int key, ShadedSceneSettings& settings, SceneView& view,
                                     const SceneCapabilities& capabilities)
 {
-    SceneKeyResult result;
-    if (key < GLUT_F1 || key > GLUT_F12)
-        return result;
-    result.handled = true;
-    const bool displayLists = settings.currentVBOTest == USE_DISPLAY_LISTS;
-
-    switch (key)
-    {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    {
-        const VBOTestMode method = static_cast<VBOTestMode>(key - GLUT_F1);
-        // Leaving the display list frees it; choosing it always compiles it afresh.
-        result.rebuildCaches = method == USE_DISPLAY_LISTS || displayLists;
-        settings.currentVBOTest = method;
-        result.logLine = std::string("currentVBOTest: ") + vboTestModeLogName(method);
-        break;
-    }
-    case 6:
-        if (!capabilities.amdati)
-        {
-            view.useMotionBlurForScene = !view.useMotionBlurForScene;
-            if (view.useMotionBlurForScene)
-                view.resetAccumulationBuffer = true;
-            result.logLine = std::string("useMotionBlurForScene: ") +
-                             (view.useMotionBlurForScene ? "ACCUM BUFFER" : "NO_USE");
-        }
-        break;
-    default:
-    {
-        // F7-F9 switch tessellation off, F10-F12 on where the driver has it.
-        const bool withLOD = key >= 10;
-        if (withLOD && !capabilities.tessellation)
-            break;
-        const GeometryShaderMode mode = static_cast<GeometryShaderMode>((key - 7) % 3);
-        settings.useTessellationLOD = withLOD;
-        settings.currentGeometryShader = mode;
-        result.rebuildCaches = displayLists;
-        result.logLine = std::string("currentGeometryShader: ") + geometryShaderLogName(mode) +
-                         (withLOD ? " with LOD turned on." : " with LOD turned off.");
-        break;
-    }
-    }
-    return result;
-}
-
-std::string escapeLogLine(const std::string& testName)
-{
-    return "\nEscape pressed, now exiting Test: " + testName + ".\n";
+    SceneKeyState state{settings, view, capabilities};
+    return applyKeyRow(sceneKeyTable(), specialKey(key), state);
 }
 
 std::string sceneValueText(float value)
@@ -432,23 +476,23 @@ std::vector<HUDLine> sceneHUDSettingsLines(const ShadedSceneSettings& settings, 
             lodModel = settings.currentLODModel == PN_TRIANGLES ? "PN TRIANGLES" : "PHONG TESSELLATION";
     }
 
+    const auto keyText = [&settings, &view](int key) { return sceneKeyHUDText(key, settings, view); };
     return {
-        {1, top - 15, "Press F1-F2-F3-F4-F5 for Testing Scenarios"},
+        {1, top - 15, keyText(specialKey(1))},
         {1, top - 30, std::string("CurrentVBOTest: ") + vboTestModeHUDName(settings.currentVBOTest)},
-        {1, top - 50, "Press 1-2-3-4-5-6 for Testing Lighting Models"},
+        {1, top - 50, keyText('1')},
         {1, top - 65,
          std::string("CurrentLightingModel: ") + lightingModelHUDName(settings.currentLightingModel)},
-        {1, top - 85, std::string("Press 'l' key for ") + lightsText(settings.usePositionalLights)},
-        {1, top - 100,
-         hint("Press 'd' key to toggle the Oren Nayar Diffure Model ", settings.useOrenNayarDiffuseModel)},
-        {1, top - 120, "Press F6 for Scene Motion Blur"},
+        {1, top - 85, keyText('l')},
+        {1, top - 100, keyText('d')},
+        {1, top - 120, keyText(specialKey(6))},
         {1, top - 135,
          std::string("Motion Blur: ") + (view.useMotionBlurForScene ? "ACCUM BUFFER" : "NO USE")},
         {1, top - 150,
          "Motion Blur Size: " + (view.useMotionBlurForScene ? sceneValueText(view.motionBlurSize) : "-")},
-        {1, top - 170, "Press F7-to-F12 for Testing GS & Tess LOD Performance"},
+        {1, top - 170, keyText(specialKey(7))},
         {1, top - 185, "CurrentGeometryShader: " + geometryShader},
-        {1, top - 205, "Press '9' & '0' for Tess LOD Model"},
+        {1, top - 205, keyText('9')},
         {1, top - 220, "CurrentLODModel: " + lodModel},
         {1, top - 235, "TessellationLevel: " + (lod ? sceneValueText(settings.tessellationLevel) : "-")},
         {1, top - 250, "TessellationAlpha: " + (lod ? sceneValueText(settings.tessellationAlpha) : "-")},
@@ -458,23 +502,12 @@ std::vector<HUDLine> sceneHUDSettingsLines(const ShadedSceneSettings& settings, 
 std::vector<HUDLine> sceneHUDToolLines(const ShadedSceneSettings& settings, const SceneView& view,
                                        int firstDepth, const int32_t* useEnvironmentMapping)
 {
-    std::vector<std::string> texts = {
-        hint("Press 't' key to toggle Texturing ", settings.useTexturing),
-        hint("Press 's' key to toggle Spherical Mapping ", settings.useSphericalMapping),
-    };
+    const auto keyText = [&settings, &view](int key) { return sceneKeyHUDText(key, settings, view); };
+    std::vector<std::string> texts = {keyText('t'), keyText('s')};
     if (useEnvironmentMapping != nullptr)
-        texts.push_back(hint("Press 'e' key to toggle Environment Mapping ", *useEnvironmentMapping));
-    const std::vector<std::string> rest = {
-        hint("Press 'j' key to toggle Outline ", settings.useOutline),
-        hint("Press 'k' key to toggle High Quality Outline ", settings.useHighQualityOutline),
-        "Press '7' key to lower  Tessellation Alpha ",
-        "Press '8' key to refine Tessellation Alpha ",
-        "Press '[' key to lower  Motion Blur Size ",
-        "Press ']' key to refine Motion Blur Size ",
-        "Press 'n' key to lower  Tessellation Level ",
-        "Press 'm' key to refine Tessellation Level ",
-    };
-    texts.insert(texts.end(), rest.begin(), rest.end());
+        texts.push_back(environmentMappingHintText(*useEnvironmentMapping));
+    for (int key : {'j', 'k', '7', '8', '[', ']', 'n', 'm'})
+        texts.push_back(keyText(key));
 
     std::vector<HUDLine> lines;
     int depth = firstDepth;
@@ -488,32 +521,22 @@ std::vector<HUDLine> sceneHUDToolLines(const ShadedSceneSettings& settings, cons
 
 std::vector<HUDLine> sceneHUDViewKeyLines(const SceneView& view)
 {
+    static const ShadedSceneSettings noSettings(USE_VBOS);
+    const auto keyText = [&view](int key) { return sceneKeyHUDText(key, noSettings, view); };
     return {
-        {1, 85,
-         std::string("Press 'b' key to toggle ") + (view.blackOrWhiteBackground ? "Black" : "White") +
-             " background"},
-        {1, 70, hint("Press 'w' key to toggle Wireframe ", view.wireframe)},
-        {1, 55, hint("Press 'a' key to toggle AutoRotate ", view.autoRotate)},
-        {1, 40, "Press 'r' key to reset  the camera"},
-        {1, 25, hint("Press 'v' key to toggle VSynch ", view.useVSynch)},
-        {1, 10, hint("Press 'u' key to toggle UI Information ", view.showUIInformation)},
+        {1, 85, keyText('b')}, {1, 70, keyText('w')}, {1, 55, keyText('a')},
+        {1, 40, keyText('r')}, {1, 25, keyText('v')}, {1, 10, uiInformationHintText(view)},
     };
 }
 
-std::string fogHintText(const ShadedSceneSettings& settings)
+std::string uiInformationHintText(const SceneView& view)
 {
-    return hint("Press 'f' key to toggle Fog ", settings.useFog);
+    return hint("Press 'u' key to toggle UI Information ", view.showUIInformation);
 }
 
-std::string gouraudHintText(const ShadedSceneSettings& settings)
+std::string environmentMappingHintText(int32_t useEnvironmentMapping)
 {
-    return hint("Press 'g' key to toggle Gouraud Shading ", settings.useGouraudShading) +
-           " (Fixed Pipeline only)";
-}
-
-std::string coloredObjectsHintText(const ShadedSceneSettings& settings)
-{
-    return hint("Press 'c' key to toggle Colored Objects ", settings.useColoredObjects);
+    return hint("Press 'e' key to toggle Environment Mapping ", useEnvironmentMapping);
 }
 
 std::string videoMemoryUsageText(const std::string& videoMemoryText)

@@ -1,34 +1,40 @@
 #pragma once
-// The keys and HUD lines that the two shaded scenes (tests 2 and 3) share, as
-// plain functions over ShadedSceneSettings and SceneView: no GL, so every key
-// effect, log line and HUD line can be checked directly. Each test handles its
-// own keys ('u', Escape, space and its letters) and places the shared HUD
-// groups among its own lines.
+// The keys and HUD lines that the two shaded scenes (tests 2 and 3) share: a
+// key table over ShadedSceneSettings and SceneView, and the HUD groups built
+// from it. No GL, so every key effect, log line and HUD line can be checked
+// directly. Each test has its own table for its own keys ('u', Escape, space
+// and its letters) and places the shared HUD groups among its own lines.
 
 #include "framework/FrameHelpers.h"
+#include "framework/KeyTable.h"
 #include "framework/ShadedSceneSettings.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// What one key did.
-struct SceneKeyResult
+// What one key did (framework/KeyTable.h).
+using SceneKeyResult = KeyResult;
+
+// What the shared keys of the shaded scenes change and read.
+struct SceneKeyState
 {
-    // The key belongs to the table that was asked, whether or not its
-    // condition held (a refused key is handled and writes nothing).
-    bool handled = false;
-    // Written to standard output followed by an end of line; empty when the
-    // key writes nothing. May hold "\n" for lines that end with two line ends.
-    std::string logLine;
-    // The test's geometry caches must be rebuilt. The test ORs this into its
-    // flag: a key never cancels a rebuild that an earlier key asked for.
-    bool rebuildCaches = false;
-    // 'r': the test sets its five camera fields to 0.
-    bool resetCamera = false;
-    // Escape: the test leaves the main loop (glutLeaveMainLoop) after the log line.
-    bool leaveMainLoop = false;
+    ShadedSceneSettings& settings;
+    SceneView& view;
+    const SceneCapabilities& capabilities;
+    // Test 3's environment-mapping switch, which 't' and 's' clear as well;
+    // null for a test without environment mapping.
+    int32_t* useEnvironmentMapping = nullptr;
 };
+
+// The rows of the keys both shaded scenes have, keyboard and function keys (see
+// applySceneKey and applySceneSpecialKey for the list). Each test's own table
+// comes first; a key has a row in one of the two, never in both.
+const KeyTable<SceneKeyState>& sceneKeyTable();
+
+// The HUD text of a row of sceneKeyTable() for these settings ("" for a key
+// without a row or without a line of its own).
+std::string sceneKeyHUDText(int key, const ShadedSceneSettings& settings, const SceneView& view);
 
 // The stepped settings, in single precision.
 // tessellationAlpha: -0.05 if at least 0.05, else 0; +0.05 if at most 0.95, else 1.
@@ -55,8 +61,11 @@ SceneKeyResult applySceneKey(unsigned char key, ShadedSceneSettings& settings, S
 SceneKeyResult applySceneSpecialKey(int key, ShadedSceneSettings& settings, SceneView& view,
                                     const SceneCapabilities& capabilities);
 
-// "\nEscape pressed, now exiting Test: <testName>.\n"
-std::string escapeLogLine(const std::string& testName);
+// The hint lines of keys that each test has a row of its own for, and that the
+// shared HUD groups show: 'u' ("Press 'u' key to toggle UI Information " and
+// the toggle hint) and test 3's 'e'.
+std::string uiInformationHintText(const SceneView& view);
+std::string environmentMappingHintText(int32_t useEnvironmentMapping);
 
 // A float in the stream's default format (six significant digits): 0.95, 32, 0.6.
 std::string sceneValueText(float value);
@@ -99,11 +108,6 @@ std::vector<HUDLine> sceneHUDToolLines(const ShadedSceneSettings& settings, cons
 // Bottom left, y = 85 down to 10: background, wireframe, auto-rotation, camera
 // reset, VSync and HUD hints.
 std::vector<HUDLine> sceneHUDViewKeyLines(const SceneView& view);
-
-// Single hint lines that both tests show at their own heights.
-std::string fogHintText(const ShadedSceneSettings& settings);
-std::string gouraudHintText(const ShadedSceneSettings& settings);
-std::string coloredObjectsHintText(const ShadedSceneSettings& settings);
 
 // "Current Video Memory Usage:   " and the memory text of the driver.
 std::string videoMemoryUsageText(const std::string& videoMemoryText);

@@ -1,6 +1,7 @@
 #include "framework/TestInterface.h"
 
 #include "framework/Platform.h"
+#include "modelloader/TextureLoading.h"
 
 #include <GL/freeglut.h>
 #include <IL/il.h>
@@ -305,4 +306,60 @@ void TestInterface::drawFullScreenTexturedQuad(GLuint texture)
 
     for (GLenum capability : lightingState)
         glEnable(capability);
+}
+
+// The test's image, read and fitted by the texture fitting (modelloader/TextureLoading.h),
+// uploaded to texture unit 0 with linear filtering, repeat wrapping and sphere-map
+// coordinate generation modes (generation itself is enabled by the test that draws).
+void TestInterface::prepareTexture()
+{
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+
+    const std::string path = texturesDirectory + textureFileName;
+    if (!imageFileIsSafeForDevIL(path) || !ilLoadImage(path.c_str()) ||
+        !imageLayoutIsConsistent(ilGetInteger(IL_IMAGE_FORMAT), ilGetInteger(IL_IMAGE_TYPE),
+                                 ilGetInteger(IL_IMAGE_BPP)))
+    {
+        std::cout << textureLoadFailedMessage(path) << std::endl;
+    }
+    else if (!ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE))
+    {
+        std::cout << textureConvertFailedMessage(path) << std::endl;
+    }
+    else
+    {
+        const ILuint fitted = fitImageForTexture(image, maxTextureWidth, maxTextureHeight);
+
+        glGenTextures(1, &textureName);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, textureName);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLfloat>(GL_REPEAT));
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLfloat>(GL_REPEAT));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+
+        // When fitting failed there are no pixels to give: the texture stays empty.
+        if (fitted != 0)
+        {
+            ilBindImage(fitted);
+            const ILubyte* pixels = ilGetData();
+            const ILint format = ilGetInteger(IL_IMAGE_FORMAT);
+            const ILint height = ilGetInteger(IL_IMAGE_HEIGHT);
+            const ILint width = ilGetInteger(IL_IMAGE_WIDTH);
+            const ILint bytesPerPixel = ilGetInteger(IL_IMAGE_BPP);
+            glTexImage2D(GL_TEXTURE_2D, 0, bytesPerPixel, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+        }
+
+        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+
+        std::cout << textureLoadedMessage(path) << std::endl;
+
+        if (fitted != 0 && fitted != image)
+            ilDeleteImages(1, &fitted);
+    }
+
+    ilDeleteImages(1, &image);
 }

@@ -1,8 +1,8 @@
 #include "modelloader/ModelLoaderControls.h"
 
-using namespace Tessaloom;
+#include "framework/TestList.h"
 
-const char* const modelLoaderTestName = "Model Loader Tests";
+using namespace Tessaloom;
 
 namespace
 {
@@ -22,56 +22,77 @@ void append(std::vector<HUDLine>& lines, const std::vector<HUDLine>& more)
 }
 } // namespace
 
+namespace
+{
+using S = ModelLoaderKeyState;
+
+bool tessellationOn(const S& s)
+{
+    return s.capabilities.tessellation && s.settings.useTessellationLOD;
+}
+
+// Space: the next mode, and the four adaptive switches of that mode.
+void nextAdaptiveMode(S& s, KeyResult&)
+{
+    ModelLoaderSettings& settings = s.settings;
+    settings.currentAdaptiveTesselationMode =
+        nextAdaptiveTesselationMode(settings.currentAdaptiveTesselationMode);
+    const AdaptiveTessellationSwitches switches =
+        adaptiveTessellationSwitches(settings.currentAdaptiveTesselationMode);
+    settings.useAdaptiveTessellation = switches.useAdaptiveTessellation;
+    settings.useTrianglePositionAdaptiveTessellationMetric =
+        switches.useTrianglePositionAdaptiveTessellationMetric;
+    settings.useLightAdaptiveTessellationMetric = switches.useLightAdaptiveTessellationMetric;
+    settings.useContourAdaptiveTessellationMetric = switches.useContourAdaptiveTessellationMetric;
+}
+} // namespace
+
+// Every row: key, condition, action, log line, HUD text.
+const KeyTable<ModelLoaderKeyState>& modelLoaderKeyTable()
+{
+    static const KeyTable<S> table = {
+        {'q', nullptr,
+         [](S& s, KeyResult&) { s.settings.useBackFaceCulling = toggled(s.settings.useBackFaceCulling); },
+         [](const S& s) { return onOffLine("Toggle Back Face Culling: ", s.settings.useBackFaceCulling); },
+         [](const S& s)
+         { return hint("Press 'q' key to toggle BackFace Culling ", s.settings.useBackFaceCulling); }},
+        {'u', nullptr, [](S& s, KeyResult&) { s.view.showUIInformation = toggled(s.view.showUIInformation); },
+         [](const S& s) { return onOffLine("Toggle UI Information: ", s.view.showUIInformation); },
+         [](const S& s) { return uiInformationHintText(s.view); }},
+        {'e', [](const S& s) { return s.capabilities.frameBufferObject; },
+         [](S& s, KeyResult&)
+         {
+             s.settings.useEnvironmentMapping = toggled(s.settings.useEnvironmentMapping);
+             s.settings.useSphericalMapping = s.settings.useEnvironmentMapping;
+             s.settings.useTexturing = s.settings.useEnvironmentMapping;
+         },
+         [](const S& s)
+         { return onOffLine("Toggle Environment Mapping:", s.settings.useEnvironmentMapping); },
+         [](const S& s) { return environmentMappingHintText(s.settings.useEnvironmentMapping); }},
+        {' ', tessellationOn, nextAdaptiveMode,
+         [](const S& s)
+         {
+             return std::string("currentAdaptiveTesselationMode: ") +
+                    adaptiveTesselationModeName(s.settings.currentAdaptiveTesselationMode);
+         },
+         [](const S& s) {
+             return hint("Press 'space' to toggle Adaptive Tessellation ",
+                         s.settings.useAdaptiveTessellation);
+         }},
+        {27, nullptr, [](S&, KeyResult& result) { result.leaveMainLoop = true; },
+         [](const S&) { return escapeLogLine(testName(modelLoaderTestsNumber)); }, nullptr},
+    };
+    return table;
+}
+
 SceneKeyResult applyModelLoaderKey(unsigned char key, ModelLoaderSettings& settings, SceneView& view,
                                    const SceneCapabilities& capabilities)
 {
-    SceneKeyResult result;
-    result.handled = true;
-    switch (key)
-    {
-    case 'q':
-    case 'Q':
-        settings.useBackFaceCulling = toggled(settings.useBackFaceCulling);
-        result.logLine = onOffLine("Toggle Back Face Culling: ", settings.useBackFaceCulling);
+    S state{settings, view, capabilities};
+    const SceneKeyResult result = applyKeyRow(modelLoaderKeyTable(), keyboardKey(key), state);
+    if (result.handled)
         return result;
-    case 'u':
-    case 'U':
-        view.showUIInformation = toggled(view.showUIInformation);
-        result.logLine = onOffLine("Toggle UI Information: ", view.showUIInformation);
-        return result;
-    case 'e':
-    case 'E':
-        if (capabilities.frameBufferObject)
-        {
-            settings.useEnvironmentMapping = toggled(settings.useEnvironmentMapping);
-            settings.useSphericalMapping = settings.useEnvironmentMapping;
-            settings.useTexturing = settings.useEnvironmentMapping;
-            result.logLine = onOffLine("Toggle Environment Mapping:", settings.useEnvironmentMapping);
-        }
-        return result;
-    case ' ':
-        if (capabilities.tessellation && settings.useTessellationLOD)
-        {
-            settings.currentAdaptiveTesselationMode =
-                nextAdaptiveTesselationMode(settings.currentAdaptiveTesselationMode);
-            const AdaptiveTessellationSwitches switches =
-                adaptiveTessellationSwitches(settings.currentAdaptiveTesselationMode);
-            settings.useAdaptiveTessellation = switches.useAdaptiveTessellation;
-            settings.useTrianglePositionAdaptiveTessellationMetric =
-                switches.useTrianglePositionAdaptiveTessellationMetric;
-            settings.useLightAdaptiveTessellationMetric = switches.useLightAdaptiveTessellationMetric;
-            settings.useContourAdaptiveTessellationMetric = switches.useContourAdaptiveTessellationMetric;
-            result.logLine = std::string("currentAdaptiveTesselationMode: ") +
-                             adaptiveTesselationModeName(settings.currentAdaptiveTesselationMode);
-        }
-        return result;
-    case 27:
-        result.logLine = escapeLogLine(modelLoaderTestName);
-        result.leaveMainLoop = true;
-        return result;
-    default:
-        return applySceneKey(key, settings, view, capabilities, &settings.useEnvironmentMapping);
-    }
+    return applySceneKey(key, settings, view, capabilities, &settings.useEnvironmentMapping);
 }
 
 SceneKeyResult applyModelLoaderSpecialKey(int key, ModelLoaderSettings& settings, SceneView& view,
@@ -124,6 +145,10 @@ std::vector<HUDLine> modelLoaderHUDLines(const ModelLoaderSettings& settings, co
 {
     const int top = view.screenHeight;
     const int centre = hudCentreX(view.screenWidth);
+    const SceneCapabilities noCapabilities;
+    // The HUD column only reads; the state's references are not written through.
+    const S state{const_cast<ModelLoaderSettings&>(settings), const_cast<SceneView&>(view), noCapabilities};
+    const auto keyText = [&state](int key) { return keyHUDText(modelLoaderKeyTable(), key, state); };
 
     std::vector<HUDLine> lines = {
         {centre, top - 15, "Total Number of Rendered Faces: " + std::to_string(figures.totalFaces)},
@@ -136,13 +161,11 @@ std::vector<HUDLine> modelLoaderHUDLines(const ModelLoaderSettings& settings, co
     append(lines, sceneHUDSettingsLines(settings, view, capabilities));
     lines.push_back({1, top - 265, adaptiveTessellationHUDText(settings)});
     append(lines, sceneHUDToolLines(settings, view, 285, &settings.useEnvironmentMapping));
-    lines.push_back(
-        {1, top - 450,
-         hint("Press 'space' to toggle Adaptive Tessellation ", settings.useAdaptiveTessellation)});
-    lines.push_back({1, 145, fogHintText(settings)});
-    lines.push_back({1, 130, hint("Press 'q' key to toggle BackFace Culling ", settings.useBackFaceCulling)});
-    lines.push_back({1, 115, gouraudHintText(settings)});
-    lines.push_back({1, 100, coloredObjectsHintText(settings)});
+    lines.push_back({1, top - 450, keyText(' ')});
+    lines.push_back({1, 145, sceneKeyHUDText('f', settings, view)});
+    lines.push_back({1, 130, keyText('q')});
+    lines.push_back({1, 115, sceneKeyHUDText('g', settings, view)});
+    lines.push_back({1, 100, sceneKeyHUDText('c', settings, view)});
     append(lines, sceneHUDViewKeyLines(view));
     return lines;
 }

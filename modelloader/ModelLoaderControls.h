@@ -2,7 +2,7 @@
 
 // The settings, keys and HUD of the model loader test (test 3) as plain data and functions, so every key
 // effect, log line and HUD line can be checked without a GL context. The keys and HUD groups that test 3
-// shares with the super quadrics test come from framework/SceneControls.h; this file adds what only
+// shares with the super quadrics test come from framework/SceneControls.h's table; this file adds what only
 // test 3 has: environment mapping ('e'), back-face culling ('q'), the adaptive tessellation modes cycled
 // by the space key, the model's face and vertex totals, and the placement of every HUD group.
 
@@ -28,12 +28,21 @@ struct ModelLoaderSettings : ShadedSceneSettings
     ModelLoaderSettings() : ShadedSceneSettings(USE_DISPLAY_LISTS) {}
 };
 
-// The window title's test name, also used by the Escape log line.
-extern const char* const modelLoaderTestName;
+// What test 3's own keys change and read.
+struct ModelLoaderKeyState
+{
+    ModelLoaderSettings& settings;
+    SceneView& view;
+    const SceneCapabilities& capabilities;
+};
 
-// Every keyboard key of test 3, letters in either case. Test 3's own keys: 'q' (back-face culling),
-// 'u' (HUD), 'e' (environment mapping, needs a framebuffer object), space (next adaptive tessellation
-// mode, while tessellation is on) and Escape; every other key goes to the shared table.
+// The rows of test 3's own keys: 'q' (back-face culling), 'u' (HUD), 'e'
+// (environment mapping, needs a framebuffer object), space (next adaptive
+// tessellation mode, while tessellation is on) and Escape. Every other key of
+// the test has its row in sceneKeyTable().
+const KeyTable<ModelLoaderKeyState>& modelLoaderKeyTable();
+
+// Every keyboard key of test 3, letters in either case: its own table first, then the shared one.
 SceneKeyResult applyModelLoaderKey(unsigned char key, ModelLoaderSettings& settings, SceneView& view,
                                    const SceneCapabilities& capabilities);
 

@@ -1,16 +1,14 @@
-// Loading the test's image into a GL texture with DevIL and ILU.
+// Fitting the test's image for a GL texture with DevIL and ILU, without GL.
 //
-// The image is read by DevIL, converted to 8-bit RGBA, fitted to power-of-two
-// sides within the driver's maximum texture size (ILU scaling), flipped so that
-// the first decoded row becomes the last texture row, and uploaded to texture
-// unit 0 with linear filtering, repeat wrapping and sphere-map coordinate
-// generation modes (generation itself is enabled by the test that draws).
-// Only DevIL's public interface is used: image names, ilCopyImage and ILU's
-// in-place operations on the bound image.
+// The image read by DevIL is fitted to power-of-two sides within the driver's
+// maximum texture size (ILU scaling) and flipped so that the first decoded row
+// becomes the last texture row; TestInterface::prepareTexture (framework/)
+// loads it, converts it to 8-bit RGBA and uploads the result. Files that DevIL
+// mishandles are recognised from their bytes first. Only DevIL's public
+// interface is used: image names, ilCopyImage and ILU's in-place operations on
+// the bound image.
 
 #include "modelloader/TextureLoading.h"
-
-#include "framework/TestInterface.h"
 
 #include <IL/ilu.h>
 
@@ -34,15 +32,6 @@ ILuint copyIntoNewImage(ILuint source)
         return 0;
     }
     return copy;
-}
-
-// The checks of files that DevIL mishandles (pngChunksFitInFile, gifFramesFitInScreen)
-// on the file at path; true when it can't be read (DevIL reports that).
-bool imageFileIsSafeForDevIL(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return pngChunksFitInFile(bytes.data(), bytes.size()) && gifFramesFitInScreen(bytes.data(), bytes.size());
 }
 
 bool hasPalette()
@@ -278,55 +267,10 @@ ILuint fitImageForTexture(ILuint image, int32_t maxWidth, int32_t maxHeight)
     return current;
 }
 
-void TestInterface::prepareTexture()
+bool imageFileIsSafeForDevIL(const std::string& path)
 {
-    ILuint image = 0;
-    ilGenImages(1, &image);
-    ilBindImage(image);
-
-    const std::string path = texturesDirectory + textureFileName;
-    if (!imageFileIsSafeForDevIL(path) || !ilLoadImage(path.c_str()) ||
-        !imageLayoutIsConsistent(ilGetInteger(IL_IMAGE_FORMAT), ilGetInteger(IL_IMAGE_TYPE),
-                                 ilGetInteger(IL_IMAGE_BPP)))
-    {
-        std::cout << textureLoadFailedMessage(path) << std::endl;
-    }
-    else if (!ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE))
-    {
-        std::cout << textureConvertFailedMessage(path) << std::endl;
-    }
-    else
-    {
-        const ILuint fitted = fitImageForTexture(image, maxTextureWidth, maxTextureHeight);
-
-        glGenTextures(1, &textureName);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, textureName);
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLfloat>(GL_REPEAT));
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLfloat>(GL_REPEAT));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-
-        // When fitting failed there are no pixels to give: the texture stays empty.
-        if (fitted != 0)
-        {
-            ilBindImage(fitted);
-            const ILubyte* pixels = ilGetData();
-            const ILint format = ilGetInteger(IL_IMAGE_FORMAT);
-            const ILint height = ilGetInteger(IL_IMAGE_HEIGHT);
-            const ILint width = ilGetInteger(IL_IMAGE_WIDTH);
-            const ILint bytesPerPixel = ilGetInteger(IL_IMAGE_BPP);
-            glTexImage2D(GL_TEXTURE_2D, 0, bytesPerPixel, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
-        }
-
-        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-
-        std::cout << textureLoadedMessage(path) << std::endl;
-
-        if (fitted != 0 && fitted != image)
-            ilDeleteImages(1, &fitted);
-    }
-
-    ilDeleteImages(1, &image);
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
+                                           std::istreambuf_iterator<char>());
+    return pngChunksFitInFile(bytes.data(), bytes.size()) && gifFramesFitInScreen(bytes.data(), bytes.size());
 }

@@ -2,7 +2,8 @@
 // Fitting a decoded image to what a GL driver accepts as a 2D texture: sides that
 // are powers of two and no larger than the driver's maximum texture size, and
 // rows in the order glTexImage2D expects (the decoded first row last).
-// TestInterface::prepareTexture() uses these helpers to load the test's image.
+// TestInterface::prepareTexture() (framework/) uses these helpers to load the
+// test's image and uploads the result. No GL here.
 
 #include <IL/il.h>
 
@@ -42,6 +43,9 @@ bool pngChunksFitInFile(const unsigned char* bytes, size_t size);
 // is refused too: DevIL allocates it whole, whatever the file holds.
 constexpr uint32_t maximumGifScreenPixels = 16384u * 16384u;
 bool gifFramesFitInScreen(const unsigned char* bytes, size_t size);
+
+// Both checks above on the file at path; true when it can't be read (DevIL reports that).
+bool imageFileIsSafeForDevIL(const std::string& path);
 
 // False when a loaded DevIL image's bytes per pixel disagree with its format and
 // type: DevIL 1.7.8 loads an uncompressed 15-bit TGA as 2-byte BGR, and converting

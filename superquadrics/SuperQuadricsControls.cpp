@@ -1,93 +1,92 @@
 #include "superquadrics/SuperQuadricsControls.h"
 
-#include <algorithm>
+#include "framework/TestList.h"
 
-const char* const superQuadricsTestName = "Super Quadrics Tests";
+#include <algorithm>
 
 namespace
 {
+using S = SuperQuadricsKeyState;
+
 // 'z' and 'x': both step counts follow slices; the geometry is rebuilt even
 // when the bound keeps the value.
-SceneKeyResult stepSlices(SuperQuadricsSceneSettings& settings, int32_t step)
+template <int32_t step> void stepSlices(S& s, KeyResult& result)
 {
-    SceneKeyResult result;
-    result.handled = true;
-    settings.slices =
-        std::clamp(settings.slices + step, minimumSuperQuadricSlices, maximumSuperQuadricSlices);
-    settings.segments = settings.slices;
+    s.settings.slices =
+        std::clamp(s.settings.slices + step, minimumSuperQuadricSlices, maximumSuperQuadricSlices);
+    s.settings.segments = s.settings.slices;
     result.rebuildCaches = true;
-    result.logLine = "Slices: " + std::to_string(settings.slices) +
-                     " Segments: " + std::to_string(settings.segments) + "\n";
-    return result;
+}
+std::string slicesLine(const S& s)
+{
+    return "Slices: " + std::to_string(s.settings.slices) +
+           " Segments: " + std::to_string(s.settings.segments) + "\n";
 }
 
 // 'o' and 'p': the number of nested layers, rebuilt even at a bound.
-SceneKeyResult stepRepetition(SuperQuadricsSceneSettings& settings, int32_t step)
+template <int32_t step> void stepRepetition(S& s, KeyResult& result)
 {
-    SceneKeyResult result;
-    result.handled = true;
-    settings.geometryRepetition =
-        std::clamp(settings.geometryRepetition + step, minimumGeometryRepetition, maximumGeometryRepetition);
+    s.settings.geometryRepetition = std::clamp(s.settings.geometryRepetition + step,
+                                               minimumGeometryRepetition, maximumGeometryRepetition);
     result.rebuildCaches = true;
-    result.logLine = "Geometry repetition: " + std::to_string(settings.geometryRepetition) + "\n";
-    return result;
+}
+std::string repetitionLine(const S& s)
+{
+    return "Geometry repetition: " + std::to_string(s.settings.geometryRepetition) + "\n";
 }
 
-SceneKeyResult ownKey(unsigned char key, SuperQuadricsSceneSettings& settings, SceneView& view,
-                      const SceneCapabilities& capabilities)
+std::string text(const char* line)
 {
-    SceneKeyResult result;
-    result.handled = true;
-    switch (key)
-    {
-    case 'z':
-    case 'Z':
-        return stepSlices(settings, -1);
-    case 'x':
-    case 'X':
-        return stepSlices(settings, 1);
-    case 'o':
-    case 'O':
-        return stepRepetition(settings, -1);
-    case 'p':
-    case 'P':
-        return stepRepetition(settings, 1);
-    case 'e':
-    case 'E':
-        settings.useGeometryExplosion = toggled(settings.useGeometryExplosion);
-        result.rebuildCaches = true;
-        result.logLine =
-            std::string("Toggle Geometry Explosion: ") + onOffText(settings.useGeometryExplosion);
-        break;
-    case 'u':
-    case 'U':
-        view.showUIInformation = toggled(view.showUIInformation);
-        result.logLine = std::string("Toggle UI Information Display: ") + onOffText(view.showUIInformation);
-        break;
-    case ' ':
-        if (capabilities.tessellation && settings.useTessellationLOD)
-        {
-            settings.useAdaptiveTessellation = !settings.useAdaptiveTessellation;
-            result.logLine = std::string("useAdaptiveTessellation: ") +
-                             (settings.useAdaptiveTessellation ? "true" : "false");
-        }
-        break;
-    case 27:
-        result.logLine = escapeLogLine(superQuadricsTestName);
-        result.leaveMainLoop = true;
-        break;
-    default:
-        result.handled = false;
-        break;
-    }
-    return result;
+    return line;
 }
 } // namespace
+
+// Every row: key, condition, action, log line, HUD text.
+const KeyTable<SuperQuadricsKeyState>& superQuadricsKeyTable()
+{
+    static const KeyTable<S> table = {
+        {'z', nullptr, stepSlices<-1>, slicesLine,
+         [](const S&) { return text("Press 'z' key to lower  Super Quadrics tessellation levels"); }},
+        {'x', nullptr, stepSlices<1>, slicesLine,
+         [](const S&) { return text("Press 'x' key to refine Super Quadrics tessellation levels"); }},
+        {'o', nullptr, stepRepetition<-1>, repetitionLine,
+         [](const S&) { return text("Press 'o' key to lower  Geometry Repetition levels"); }},
+        {'p', nullptr, stepRepetition<1>, repetitionLine,
+         [](const S&) { return text("Press 'p' key to refine Geometry Repetition levels"); }},
+        {'e', nullptr,
+         [](S& s, KeyResult& result)
+         {
+             s.settings.useGeometryExplosion = toggled(s.settings.useGeometryExplosion);
+             result.rebuildCaches = true;
+         },
+         [](const S& s)
+         { return std::string("Toggle Geometry Explosion: ") + onOffText(s.settings.useGeometryExplosion); },
+         [](const S& s)
+         { return hint("Press 'e' key to toggle Geometry Explosion ", s.settings.useGeometryExplosion); }},
+        {'u', nullptr, [](S& s, KeyResult&) { s.view.showUIInformation = toggled(s.view.showUIInformation); },
+         [](const S& s)
+         { return std::string("Toggle UI Information Display: ") + onOffText(s.view.showUIInformation); },
+         [](const S& s) { return uiInformationHintText(s.view); }},
+        {' ', [](const S& s) { return s.capabilities.tessellation && s.settings.useTessellationLOD; },
+         [](S& s, KeyResult&) { s.settings.useAdaptiveTessellation = !s.settings.useAdaptiveTessellation; },
+         [](const S& s)
+         {
+             return std::string("useAdaptiveTessellation: ") +
+                    (s.settings.useAdaptiveTessellation ? "true" : "false");
+         },
+         [](const S& s)
+         { return hint("Press 'space' key for AutoLOD ", s.settings.useAdaptiveTessellation); }},
+        {27, nullptr, [](S&, KeyResult& result) { result.leaveMainLoop = true; },
+         [](const S&) { return escapeLogLine(testName(superQuadricsTestsNumber)); }, nullptr},
+    };
+    return table;
+}
 
 SceneKeyResult applySuperQuadricsKey(unsigned char key, SuperQuadricsSceneSettings& settings, SceneView& view,
                                      const SceneCapabilities& capabilities)
 {
-    SceneKeyResult result = ownKey(key, settings, view, capabilities);
+    S state{settings, view, capabilities};
+    SceneKeyResult result = applyKeyRow(superQuadricsKeyTable(), keyboardKey(key), state);
     if (!result.handled)
         result = applySceneKey(key, settings, view, capabilities);
     if (result.rebuildCaches)
@@ -110,6 +109,11 @@ std::vector<HUDLine> superQuadricsHUDLines(const SuperQuadricsSceneSettings& set
 {
     const int centre = hudCentreX(view.screenWidth);
     const int top = view.screenHeight;
+    const SceneCapabilities noCapabilities;
+    // The HUD column only reads; the state's references are not written through.
+    const S state{const_cast<SuperQuadricsSceneSettings&>(settings), const_cast<SceneView&>(view),
+                  noCapabilities};
+    const auto keyText = [&state](int key) { return keyHUDText(superQuadricsKeyTable(), key, state); };
 
     std::vector<HUDLine> lines = {
         {centre, top - 15, "Number of Rendered Triangles: " + std::to_string(figures.positionDoubles / 9)},
@@ -126,16 +130,16 @@ std::vector<HUDLine> superQuadricsHUDLines(const SuperQuadricsSceneSettings& set
     append(sceneHUDRightLines(view));
     append(sceneHUDSettingsLines(settings, view, capabilities));
     append(sceneHUDToolLines(settings, view, 270));
-    lines.push_back({1, top - 420, hint("Press 'space' key for AutoLOD ", settings.useAdaptiveTessellation)});
+    lines.push_back({1, top - 420, keyText(' ')});
     append({
-        {1, 205, fogHintText(settings)},
-        {1, 190, gouraudHintText(settings)},
-        {1, 175, coloredObjectsHintText(settings)},
-        {1, 160, hint("Press 'e' key to toggle Geometry Explosion ", settings.useGeometryExplosion)},
-        {1, 145, "Press 'o' key to lower  Geometry Repetition levels"},
-        {1, 130, "Press 'p' key to refine Geometry Repetition levels"},
-        {1, 115, "Press 'z' key to lower  Super Quadrics tessellation levels"},
-        {1, 100, "Press 'x' key to refine Super Quadrics tessellation levels"},
+        {1, 205, sceneKeyHUDText('f', settings, view)},
+        {1, 190, sceneKeyHUDText('g', settings, view)},
+        {1, 175, sceneKeyHUDText('c', settings, view)},
+        {1, 160, keyText('e')},
+        {1, 145, keyText('o')},
+        {1, 130, keyText('p')},
+        {1, 115, keyText('z')},
+        {1, 100, keyText('x')},
     });
     append(sceneHUDViewKeyLines(view));
     return lines;

@@ -1,9 +1,9 @@
 #pragma once
 // The keyboard, function keys and HUD lines of the super quadrics scene
-// (test 2), as plain functions over its settings: the shared keys of the
-// shaded scenes plus the geometry keys ('z' 'x' 'o' 'p' 'e'), 'u', space and
-// Escape. No GL: SuperQuadricsTests prints the log line, applies the camera
-// reset and leaves the main loop as the result says.
+// (test 2), as plain data over its settings: its own key table (the geometry
+// keys 'z' 'x' 'o' 'p' 'e', 'u', space and Escape) before the shared table of
+// the shaded scenes. No GL: SuperQuadricsTests prints the log line, applies the
+// camera reset and leaves the main loop as the result says.
 
 #include "framework/FrameHelpers.h"
 #include "framework/SceneControls.h"
@@ -14,8 +14,18 @@
 #include <string>
 #include <vector>
 
-// The test's name in the window title and the Escape line.
-extern const char* const superQuadricsTestName;
+// What test 2's own keys change and read.
+struct SuperQuadricsKeyState
+{
+    SuperQuadricsSceneSettings& settings;
+    SceneView& view;
+    const SceneCapabilities& capabilities;
+};
+
+// The rows of test 2's own keys: 'z' 'x' (slices), 'o' 'p' (layers), 'e'
+// (explosion), 'u', space and Escape. Every other key of the test has its row
+// in sceneKeyTable().
+const KeyTable<SuperQuadricsKeyState>& superQuadricsKeyTable();
 
 // One keyboard key. Keys that change the geometry set geometryNeedsRebuild
 // (never clear it); the result says what to print and do.

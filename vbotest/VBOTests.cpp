@@ -21,26 +21,7 @@ const float cornerTexCoords[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
 
 const float redColour[4] = {1.0f, 0.0f, 0.0f, 1.0f};
 const float yellowColour[4] = {1.0f, 1.0f, 0.0f, 1.0f};
-
-const char* trueFalseText(int value)
-{
-    return value != 0 ? "true" : "false";
-}
 } // namespace
-
-const char* drawModeName(DrawMode mode)
-{
-    switch (mode)
-    {
-    case DRAW_ELEMENTS:
-        return "DRAW_ELEMENTS";
-    case DRAW_RANGE_ELEMENTS:
-        return "DRAW_RANGE_ELEMENTS";
-    case DRAW_ARRAYS:
-    default:
-        return "DRAW_ARRAYS";
-    }
-}
 
 void buildCubeArrays(CubeArrays& cube)
 {
@@ -209,79 +190,39 @@ const float* VBOTests::frameRateColour() const
     return blackOrWhiteBackground ? redColour : yellowColour;
 }
 
+VBOTestsKeyState VBOTests::keyState() const
+{
+    VBOTests& self = const_cast<VBOTests&>(*this);
+    return {self.useVSynch, self.autoRotate,        self.blackOrWhiteBackground,
+            self.wireframe, self.showUIInformation, self.currentVBOTest};
+}
+
 std::vector<HUDLine> VBOTests::hudLines() const
 {
-    const int top = screenHeight;
-    return {
-        {1, top - 15, "VBO: on"},
-        {1, top - 30, std::string("VSynch: ") + onOffText(useVSynch)},
-        {1, top - 45, std::string("AutoRotate: ") + onOffText(autoRotate)},
-        {1, top - 60, std::string("currentVBOTest: ") + drawModeName(currentVBOTest)},
-        {1, 85,
-         std::string("Press 'b' key to toggle ") + (blackOrWhiteBackground ? "Black" : "White") +
-             " background."},
-        {1, 70, std::string("Press 'w' key to toggle Wireframe ") + (wireframe == 1 ? "off." : "on.")},
-        {1, 55, "Press 'a' key to toggle AutoRotate on/off."},
-        {1, 40, "Press 'r' key to reset the camera."},
-        {1, 25, "Press 'v' key to toggle VSynch on/off."},
-        {1, 10,
-         std::string("Press 'u' key to toggle UI Information Display ") +
-             (showUIInformation == 1 ? "off." : "on.")},
-    };
+    return vboTestsHUDLines(keyState(), screenHeight);
+}
+
+void VBOTests::applyKeyResult(const KeyResult& result)
+{
+    if (result.resetCamera)
+        resetCamera();
+    if (!result.logLine.empty())
+        std::cout << result.logLine << std::endl;
+    if (result.leaveMainLoop)
+        glutLeaveMainLoop();
+    updateHUD = true;
 }
 
 void VBOTests::keyboard(unsigned char key, int, int)
 {
-    switch (key)
-    {
-    case 'v':
-    case 'V':
-        useVSynch = useVSynch ? 0 : 1;
-        std::cout << "Toggle VSynch: " << onOffText(useVSynch) << std::endl;
-        break;
-    case 'a':
-    case 'A':
-        autoRotate = autoRotate ? 0 : 1;
-        std::cout << "Toggle AutoRotate: " << trueFalseText(autoRotate) << std::endl;
-        break;
-    case 'r':
-    case 'R':
-        resetCamera();
-        std::cout << "Camera reset." << std::endl;
-        break;
-    case 'b':
-    case 'B':
-        blackOrWhiteBackground = !blackOrWhiteBackground;
-        std::cout << "Toggle BlackOrWhiteBackground: " << onOffText(blackOrWhiteBackground) << std::endl;
-        break;
-    case 'w':
-    case 'W':
-        wireframe = wireframe ? 0 : 1;
-        std::cout << "Toggle Wireframe: " << onOffText(wireframe) << std::endl;
-        break;
-    case 'u':
-    case 'U':
-        showUIInformation = showUIInformation ? 0 : 1;
-        std::cout << "Toggle UI Information: " << onOffText(showUIInformation) << std::endl;
-        break;
-    case 27:
-        std::cout << "\nEscape pressed, now exiting Test: VBO Tests.\n" << std::endl;
-        glutLeaveMainLoop();
-        break;
-    default:
-        break;
-    }
-    updateHUD = true;
+    VBOTestsKeyState state = keyState();
+    applyKeyResult(applyVBOTestsKey(key, state));
 }
 
 void VBOTests::specialKeys(int key, int, int)
 {
-    if (key >= GLUT_KEY_F1 && key <= GLUT_KEY_F3)
-    {
-        currentVBOTest = static_cast<DrawMode>(key - GLUT_KEY_F1);
-        std::cout << "currentVBOTest: " << drawModeName(currentVBOTest) << std::endl;
-    }
-    updateHUD = true;
+    VBOTestsKeyState state = keyState();
+    applyKeyResult(applyVBOTestsSpecialKey(key, state));
 }
 
 void VBOTests::close()

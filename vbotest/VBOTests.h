@@ -3,18 +3,9 @@
 // glDrawElements or glDrawRangeElements (F1 to F3) to compare the three calls.
 
 #include "framework/TestInterface.h"
+#include "vbotest/VBOTestsControls.h"
 
 #include <cstdint>
-
-enum DrawMode
-{
-    DRAW_ARRAYS = 0,
-    DRAW_ELEMENTS = 1,
-    DRAW_RANGE_ELEMENTS = 2,
-};
-
-// "DRAW_ARRAYS", "DRAW_ELEMENTS" or "DRAW_RANGE_ELEMENTS".
-const char* drawModeName(DrawMode mode);
 
 // The cube's arrays: 24 vertices (6 faces of 4 corners), 36 indices.
 struct CubeArrays
@@ -59,4 +50,9 @@ class VBOTests : public TestInterface
 
   private:
     void freeArrays();
+    // The fields the key table changes and the HUD reads, in place. hudLines()
+    // only reads through it.
+    VBOTestsKeyState keyState() const;
+    // Prints the log line and does what a key asked for; every key marks the HUD for rebuilding.
+    void applyKeyResult(const KeyResult& result);
 };
