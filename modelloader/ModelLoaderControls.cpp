@@ -20,10 +20,7 @@ void append(std::vector<HUDLine>& lines, const std::vector<HUDLine>& more)
 {
     lines.insert(lines.end(), more.begin(), more.end());
 }
-} // namespace
 
-namespace
-{
 using S = ModelLoaderKeyState;
 
 bool tessellationOn(const S& s)
