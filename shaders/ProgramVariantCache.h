@@ -23,7 +23,7 @@
 
 namespace Tessaloom
 {
-constexpr std::size_t MAX_KEPT_PROGRAM_VARIANTS = 16;
+constexpr std::size_t MAX_KEPT_PROGRAM_VARIANTS = 8;
 
 template <typename Program> class ProgramVariantCache
 {
