@@ -5,6 +5,7 @@
 #include "app/CommandLine.h"
 #include "app/Screenshot.h"
 #include "benchmark/BenchmarkPlan.h"
+#include "framework/Platform.h"
 #include "framework/TestFactory.h"
 
 #include <GL/glew.h>
@@ -102,6 +103,7 @@ void closeCallback()
 
 int main(int argc, char** argv)
 {
+    platformKeepLargeBlocksMapped();
     // As typed: glutInit takes its own options out of argv.
     const std::vector<std::string> commandLine(argv, argv + argc);
     const CommandLineResult parsed = parseCommandLine(argc, argv);

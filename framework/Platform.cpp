@@ -4,6 +4,7 @@
 #include <GL/glxew.h>
 
 #include <ctime>
+#include <malloc.h>
 #include <thread>
 #include <unistd.h>
 
@@ -26,6 +27,12 @@ int platformLogicalProcessorCount()
         return static_cast<int>(online);
     const unsigned hardware = std::thread::hardware_concurrency();
     return hardware > 0 ? static_cast<int>(hardware) : 1;
+}
+
+bool platformKeepLargeBlocksMapped()
+{
+    // Setting the threshold also ends glibc's raising of it.
+    return mallopt(M_MMAP_THRESHOLD, static_cast<int>(PLATFORM_MAPPED_BLOCK_BYTES)) == 1;
 }
 
 namespace

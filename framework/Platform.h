@@ -1,7 +1,9 @@
 #pragma once
 // The small platform layer: a monotonic tick counter, the number of logical
-// processors, and the window system's swap-interval (VSync) request.
+// processors, the heap's treatment of large blocks, and the window system's
+// swap-interval (VSync) request.
 
+#include <cstddef>
 #include <cstdint>
 
 // Monotonic high-resolution tick counter and its ticks per second.
@@ -10,6 +12,19 @@ int64_t platformTickFrequency();
 
 // Logical processors available to this process (at least 1).
 int platformLogicalProcessorCount();
+
+// Blocks of at least this size get a mapping of their own from the heap.
+constexpr std::size_t PLATFORM_MAPPED_BLOCK_BYTES = 128 * 1024;
+
+// From the call on, every heap block of at least PLATFORM_MAPPED_BLOCK_BYTES
+// gets its own mapping, which goes back to the system when the block is freed.
+// Without it glibc raises that threshold to the largest block freed so far (up
+// to 32 MB) and keeps later blocks of that size in the heap, where the space
+// they leave when freed stays resident: window-sized buffers and framebuffer
+// attachments made again at each resize would make the resident size depend on
+// the sizes the window had before, not on what is in use. Call it once, first
+// thing in main. Returns whether the heap took the setting.
+bool platformKeepLargeBlocksMapped();
 
 // Which swap-control extension the current GLX context offers.
 enum class SwapControl

@@ -2,6 +2,7 @@
 
 #include "modelloader/ImportMemoryLimit.h"
 #include "modelloader/ModelLoaderDescriptor.h"
+#include "modelloader/PlyHeaderCheck.h"
 
 #include <assimp/cimport.h>
 #include <assimp/postprocess.h>
@@ -293,6 +294,12 @@ bool ModelGeometryStore::loadModel(const std::string& path)
 
 bool ModelGeometryStore::loadModel(const std::string& path, unsigned int importFlags)
 {
+    if (!plyFileHeaderEnds(path))
+    {
+        // Assimp's PLY reader would never return from this header: refused like a file it can't read.
+        importedScene = nullptr;
+        return false;
+    }
     {
         // A broken file must not take the whole machine: past the bound the
         // import fails like any other.

@@ -61,7 +61,8 @@ class ModelGeometryStore
                     const std::string& modelLoaderDescriptorFileName);
 
     // The import proper: true when Assimp returned a scene, which is then held in importedScene and has
-    // been merged into the bounding box, sceneCenter and modelScale.
+    // been merged into the bounding box, sceneCenter and modelScale. A PLY file whose header never ends
+    // (see PlyHeaderCheck.h) is not handed to Assimp: false, as for a file Assimp can't read.
     bool loadModel(const std::string& path);
     bool loadModel(const std::string& path, unsigned int importFlags);
 

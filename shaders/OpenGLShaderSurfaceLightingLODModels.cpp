@@ -94,17 +94,16 @@ void OpenGLShaderSurfaceLightingLODModels::drawWithVariant(const UniformValueLis
 {
     const SurfaceLightingVariant key =
         surfaceLightingLODVariantOf(values, directionalLightMask(maxSpecialisedLights), patchVertices);
-    auto found = variants.find(key);
-    if (found == variants.end())
+    const auto build = [&]()
     {
-        auto variant = std::make_unique<OpenGLShaderSurfaceLightingLODModels>(driverInfo, useGeometryShader,
-                                                                              applyNormalsGeometry);
-        variant->specialised = true;
-        variant->specialisation = key;
-        variant->buildShaderProgram();
-        found = variants.emplace(key, std::move(variant)).first;
-    }
-    OpenGLShaderSurfaceLightingLODModels& variant = *found->second;
+        auto made = std::make_unique<OpenGLShaderSurfaceLightingLODModels>(driverInfo, useGeometryShader,
+                                                                           applyNormalsGeometry);
+        made->specialised = true;
+        made->specialisation = key;
+        made->buildShaderProgram();
+        return made;
+    };
+    OpenGLShaderSurfaceLightingLODModels& variant = variants.variantFor(key, build);
     GLint linked = GL_FALSE;
     glGetProgramiv(variant.programObject, GL_LINK_STATUS, &linked);
     OpenGLShaderSurfaceLightingLODModels& drawn = linked == GL_TRUE ? variant : *this;

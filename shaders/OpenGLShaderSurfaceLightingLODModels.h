@@ -6,10 +6,12 @@
 //
 // setUniforms draws with a variant specialised for the settings it is given and
 // for the patch size (GL_PATCH_VERTICES when it is called), built on first use
-// and kept. A caller that changes the patch size after setUniforms calls
-// matchPatchSize, which moves to the variant for that size.
+// and kept while it is among the variants drawn most recently
+// (ProgramVariantCache.h). A caller that changes the patch size after
+// setUniforms calls matchPatchSize, which moves to the variant for that size.
 
 #include "shaders/OpenGLShaderProgram.h"
+#include "shaders/ProgramVariantCache.h"
 #include "shaders/SurfaceLightingVariant.h"
 
 #include <map>
@@ -39,8 +41,9 @@ class OpenGLShaderSurfaceLightingLODModels : public OpenGLShaderProgram
     bool getUseGeometryShader() const { return useGeometryShader; }
     bool getApplyNormalsGeometry() const { return applyNormalsGeometry; }
 
-    // The specialised variants built so far.
+    // The specialised variants kept (see ProgramVariantCache), and built so far.
     std::size_t variantCount() const { return variants.size(); }
+    std::size_t variantsBuilt() const { return variants.builtCount(); }
 
     // After glPatchParameteri(GL_PATCH_VERTICES, patchVertices): if a program of
     // this class is still current from its last setUniforms, it moves to its
@@ -58,7 +61,7 @@ class OpenGLShaderSurfaceLightingLODModels : public OpenGLShaderProgram
     bool applyNormalsGeometry;
     bool specialised = false; // this instance is a variant of another
     SurfaceLightingVariant specialisation;
-    std::map<SurfaceLightingVariant, std::unique_ptr<OpenGLShaderSurfaceLightingLODModels>> variants;
+    ProgramVariantCache<OpenGLShaderSurfaceLightingLODModels> variants;
     UniformValueList lastValues;
     int lastPatchVertices = 0;
 

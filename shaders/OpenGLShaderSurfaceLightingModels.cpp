@@ -86,17 +86,16 @@ void OpenGLShaderSurfaceLightingModels::drawWithVariant(const UniformValueList& 
 {
     const SurfaceLightingVariant key =
         surfaceLightingVariantOf(values, directionalLightMask(maxSpecialisedLights));
-    auto found = variants.find(key);
-    if (found == variants.end())
+    const auto build = [&]()
     {
-        auto variant = std::make_unique<OpenGLShaderSurfaceLightingModels>(driverInfo, useGeometryShader,
-                                                                           applyNormalsGeometry);
-        variant->specialised = true;
-        variant->specialisation = key;
-        variant->buildShaderProgram();
-        found = variants.emplace(key, std::move(variant)).first;
-    }
-    OpenGLShaderSurfaceLightingModels& variant = *found->second;
+        auto made = std::make_unique<OpenGLShaderSurfaceLightingModels>(driverInfo, useGeometryShader,
+                                                                        applyNormalsGeometry);
+        made->specialised = true;
+        made->specialisation = key;
+        made->buildShaderProgram();
+        return made;
+    };
+    OpenGLShaderSurfaceLightingModels& variant = variants.variantFor(key, build);
     GLint linked = GL_FALSE;
     glGetProgramiv(variant.programObject, GL_LINK_STATUS, &linked);
     OpenGLShaderSurfaceLightingModels& drawn = linked == GL_TRUE ? variant : *this;

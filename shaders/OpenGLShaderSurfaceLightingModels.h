@@ -6,10 +6,12 @@
 //
 // From OpenGL 3.3 on, setUniforms draws with a variant of the program
 // specialised for the settings it is given (SurfaceLightingVariant), built on
-// first use and kept; the program built by buildShaderProgram serves where a
+// first use and kept while it is among the variants drawn most recently
+// (ProgramVariantCache.h); the program built by buildShaderProgram serves where a
 // variant fails to link.
 
 #include "shaders/OpenGLShaderProgram.h"
+#include "shaders/ProgramVariantCache.h"
 #include "shaders/SurfaceLightingVariant.h"
 
 #include <map>
@@ -37,8 +39,9 @@ class OpenGLShaderSurfaceLightingModels : public OpenGLShaderProgram
     bool getUseGeometryShader() const { return useGeometryShader; }
     bool getApplyNormalsGeometry() const { return applyNormalsGeometry; }
 
-    // The specialised variants built so far.
+    // The specialised variants kept (see ProgramVariantCache), and built so far.
     std::size_t variantCount() const { return variants.size(); }
+    std::size_t variantsBuilt() const { return variants.builtCount(); }
 
   private:
     // Makes the variant for these values current (building it the first time)
@@ -49,6 +52,6 @@ class OpenGLShaderSurfaceLightingModels : public OpenGLShaderProgram
     bool applyNormalsGeometry;
     bool specialised = false; // this instance is a variant of another
     SurfaceLightingVariant specialisation;
-    std::map<SurfaceLightingVariant, std::unique_ptr<OpenGLShaderSurfaceLightingModels>> variants;
+    ProgramVariantCache<OpenGLShaderSurfaceLightingModels> variants;
 };
 } // namespace Tessaloom

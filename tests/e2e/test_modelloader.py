@@ -158,6 +158,22 @@ class ModelLoaderRunEndToEnd(unittest.TestCase):
         self.assertIn("loadModel('Models/box.ply') initialized ok.", lines)
         self.assertTrue(centre_region_has_model(shot))
 
+    def test_ply_headers_that_never_end_are_refused_and_the_rest_is_drawn(self):
+        # Files whose PLY header never reaches end_header: Assimp's reader would never return from them.
+        hangs = ["end_header_inside_a_property_line.ply", "header_without_end_header.ply"]
+        for name in hangs:
+            shutil.copy(os.path.join(ROOT, "tests", "modelloader", "data", name), self.folder.model(name))
+        with open(self.folder.model("ModelLoaderDescriptor.tsr"), "w") as out:
+            out.write("\n".join(hangs + ["box.ply"]) + "\n")
+        shot = os.path.join(self.folder.path, "refused.png")
+        status, lines = self.run_program("-useModelLoaderDescriptor", "-frames", "4", "-screenshot", shot, timeout=120)
+        self.assertEqual(0, status)
+        for name in hangs:
+            at = lines.index("Now aborting loading model 'Models/%s'." % name)
+            self.assertEqual("Error occurred with loadModel().", lines[at - 1])
+        self.assertIn("loadModel('Models/box.ply') initialized ok.", lines)
+        self.assertTrue(centre_region_has_model(shot))
+
     def test_default_model_is_drawn(self):
         if not os.path.exists(os.path.join(ROOT, "Models", "dragon.ply")):
             self.skipTest("the default model is made by the build")

@@ -7,6 +7,7 @@
 // have seen); the rest is the file.
 #include "modelloader/ImportMemoryLimit.h"
 #include "modelloader/ModelGeometryStore.h"
+#include "modelloader/PlyHeaderCheck.h"
 
 #include <assimp/cimport.h>
 #include <assimp/postprocess.h>
@@ -14,7 +15,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
-#include <string>
 
 namespace
 {
@@ -30,12 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2)
         return 0;
     const char* hint = FORMAT_HINTS[data[0] % FORMAT_HINT_COUNT];
-    // Assimp 5.2's PLY header reader never ends on a broken header line (a header
-    // without "end_header", a property line running into it: tests/fuzz/known_hangs/),
-    // and finds one within seconds of fuzzing. PLY input is left out so that the run
-    // goes on to find something else.
-    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-    if (std::string(hint) == "ply" || text.compare(0, 3, "ply") == 0)
+    // As in the program: a PLY header that never ends is refused before Assimp's
+    // reader, which would not return from it, sees it.
+    if (!plyHeaderEnds(reinterpret_cast<const char*>(data + 1), size - 1))
         return 0;
 
     ModelGeometryStore store;

@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <sstream>
+#include <unistd.h>
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -631,6 +634,30 @@ TEST(ModelImport, FailuresPrintTheFailureLinesAndLeaveTheStoreAsItWas)
         EXPECT_THAT(store.sceneMin, ElementsAre(0.0f, 0.0f, 0.0f));
         EXPECT_THAT(store.sceneMax, ElementsAre(2.0f, 1.0f, 1.0f));
         EXPECT_EQ(store.importedScene, nullptr);
+    }
+}
+
+// The files that hung Assimp's PLY reader (found by fuzzing the import), through the real import: refused
+// with the failure lines. Each import runs in a child process that an alarm ends should it hang.
+TEST(ModelImport, PlyHeadersThatNeverEndAreRefusedWithTheFailureLines)
+{
+    for (const std::string name : {"end_header_inside_a_property_line.ply", "header_without_end_header.ply"})
+    {
+        SCOPED_TRACE(name);
+        TemporaryFolder folder;
+        const std::string path = folder.write(name, fileText(TL_MODELLOADER_TEST_DATA_DIR "/" + name));
+        const auto importInChild = [&path]()
+        {
+            alarm(30);
+            ModelGeometryStore store;
+            const std::string output = importCapturingOutput(store, path);
+            const bool refused = output.size() >= failureLines(path).size() &&
+                                 output.substr(output.size() - failureLines(path).size()) == failureLines(path) &&
+                                 store.totalFaces == 0 && store.verticesByFaceSize.empty();
+            std::cerr << (refused ? "refused with the failure lines" : "not refused:\n" + output) << std::endl;
+            std::exit(refused ? 0 : 1);
+        };
+        EXPECT_EXIT(importInChild(), ::testing::ExitedWithCode(0), "refused with the failure lines");
     }
 }
 

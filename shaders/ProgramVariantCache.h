@@ -1,0 +1,111 @@
+#pragma once
+// The specialised variants of one surface lighting program, with a bound shared by every program of the
+// same class: a variant is built the first time its settings are drawn and kept while it is among the
+// MAX_KEPT_PROGRAM_VARIANTS drawn most recently by all the programs of that class; beyond that the variant
+// drawn least recently is deleted (its GL program with it) and is built again should its settings come back.
+//
+// Why a bound: the settings that shape a variant (lighting model, texturing, fog, lights, surface model,
+// patch size, ...) multiply to thousands of combinations, and on a software driver a program with
+// tessellation stages takes megabytes. Kept without end, every combination a user ever visited stayed in
+// memory: a ten-minute session of random keys in the model viewer grew from 0.2 to 2.3 GB.
+// The bound is well above what one frame draws with (a variant per patch size, the outline's), so frames
+// that repeat build nothing.
+//
+// The caller must have the program's GL context current: a variant dropped here is deleted at once.
+
+#include "shaders/SurfaceLightingVariant.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace Tessaloom
+{
+constexpr std::size_t MAX_KEPT_PROGRAM_VARIANTS = 8;
+
+template <typename Program> class ProgramVariantCache
+{
+  public:
+    ProgramVariantCache() { caches().insert(this); }
+    ~ProgramVariantCache() { caches().erase(this); }
+    ProgramVariantCache(const ProgramVariantCache&) = delete;
+    ProgramVariantCache& operator=(const ProgramVariantCache&) = delete;
+
+    // The variant for key, made by make() (returning std::unique_ptr<Program>) when it is not kept, and
+    // marked as drawn now. Dropping others first keeps the variants of all caches of this class within
+    // MAX_KEPT_PROGRAM_VARIANTS.
+    template <typename Make> Program& variantFor(const SurfaceLightingVariant& key, Make make)
+    {
+        auto found = entries.find(key);
+        if (found == entries.end())
+        {
+            while (keptInAllCaches() >= MAX_KEPT_PROGRAM_VARIANTS && dropLeastRecentlyDrawn())
+            {
+            }
+            found = entries.emplace(key, Entry{make(), 0}).first;
+            ++built;
+        }
+        found->second.lastDrawn = ++clock();
+        return *found->second.program;
+    }
+
+    // Variants kept by this cache, and built by it so far (again after a drop counts again).
+    std::size_t size() const { return entries.size(); }
+    std::size_t builtCount() const { return built; }
+
+    // Variants kept by all caches of this class.
+    static std::size_t keptInAllCaches()
+    {
+        std::size_t kept = 0;
+        for (const ProgramVariantCache* cache : caches())
+            kept += cache->entries.size();
+        return kept;
+    }
+
+  private:
+    struct Entry
+    {
+        std::unique_ptr<Program> program;
+        std::uint64_t lastDrawn;
+    };
+
+    // Never destroyed: a program may outlive the end of main in a static.
+    static std::set<ProgramVariantCache*>& caches()
+    {
+        static auto* all = new std::set<ProgramVariantCache*>;
+        return *all;
+    }
+    static std::uint64_t& clock()
+    {
+        static std::uint64_t ticks = 0;
+        return ticks;
+    }
+
+    // Deletes the variant of all caches drawn least recently; false when none is kept.
+    static bool dropLeastRecentlyDrawn()
+    {
+        ProgramVariantCache* oldestCache = nullptr;
+        typename std::map<SurfaceLightingVariant, Entry>::iterator oldest;
+        for (ProgramVariantCache* cache : caches())
+        {
+            for (auto entry = cache->entries.begin(); entry != cache->entries.end(); ++entry)
+            {
+                if (oldestCache == nullptr || entry->second.lastDrawn < oldest->second.lastDrawn)
+                {
+                    oldestCache = cache;
+                    oldest = entry;
+                }
+            }
+        }
+        if (oldestCache == nullptr)
+            return false;
+        oldestCache->entries.erase(oldest);
+        return true;
+    }
+
+    std::map<SurfaceLightingVariant, Entry> entries;
+    std::size_t built = 0;
+};
+} // namespace Tessaloom
