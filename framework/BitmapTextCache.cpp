@@ -51,22 +51,22 @@ bool BitmapTextCache::update(const std::vector<HUDLine>& lines, const float colo
     if (texture_ == 0 || sizeChanged)
     {
         deleteTarget();
-        createTarget(width_, height_);
+        createTexture(width_, height_);
     }
-    if (texture_ != 0)
-    {
-        renderIntoTexture();
+    if (texture_ != 0 && renderIntoTexture())
         compileQuads();
-    }
     else
+    {
+        deleteTarget();
         compileDisplayList();
+    }
 
     valid_ = true;
     ++renderCount_;
     return true;
 }
 
-bool BitmapTextCache::createTarget(int width, int height)
+bool BitmapTextCache::createTexture(int width, int height)
 {
     if (!GLEW_EXT_framebuffer_object || width <= 0 || height <= 0)
         return false;
@@ -79,10 +79,7 @@ bool BitmapTextCache::createTarget(int width, int height)
         return false;
 
     GLint previousTexture = 0;
-    GLint previousFrameBuffer = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &previousFrameBuffer);
-
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -91,18 +88,6 @@ bool BitmapTextCache::createTarget(int width, int height)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, textureWidth, textureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
-
-    glGenFramebuffersEXT(1, &frameBuffer_);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, frameBuffer_);
-    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture_, 0);
-    const GLenum status = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(previousFrameBuffer));
-
-    if (status != GL_FRAMEBUFFER_COMPLETE_EXT)
-    {
-        deleteTarget();
-        return false;
-    }
     textureWidth_ = textureWidth;
     textureHeight_ = textureHeight;
     return true;
@@ -113,21 +98,20 @@ void BitmapTextCache::deleteTarget()
     if (quadsList_ != 0 && glIsList(quadsList_))
         glDeleteLists(quadsList_, 1);
     quadsList_ = 0;
-    if (frameBuffer_ != 0)
-        glDeleteFramebuffersEXT(1, &frameBuffer_);
     if (texture_ != 0)
         glDeleteTextures(1, &texture_);
-    frameBuffer_ = 0;
     texture_ = 0;
     textureWidth_ = textureHeight_ = 0;
 }
 
-void BitmapTextCache::renderIntoTexture()
+bool BitmapTextCache::renderIntoTexture()
 {
     // Changes, restoring each: framebuffer binding, viewport, enables, clear
     // colour and colour mask, program. Everything that would alter a bitmap
     // fragment on its way into the texture is off; the scene's state applies
     // later, when draw() puts the texels on the window.
+    // The framebuffer object lives only for this drawing: on Mesa's llvmpipe a
+    // texture no framebuffer object holds measured cheaper to sample each frame.
     GLint previousFrameBuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &previousFrameBuffer);
     GLint previousProgram = 0;
@@ -136,28 +120,38 @@ void BitmapTextCache::renderIntoTexture()
         glGetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
         glUseProgram(0);
     }
+    // Pushed while the window's framebuffer is bound: its draw buffer comes back.
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_VIEWPORT_BIT);
 
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, frameBuffer_);
-    glViewport(0, 0, width_, height_);
-    for (GLenum capability : {GL_BLEND, GL_ALPHA_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST, GL_FOG,
-                              GL_LIGHTING, GL_COLOR_LOGIC_OP, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T,
-                              GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP})
-        glDisable(capability);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-
-    if (!boxes_.empty())
+    GLuint frameBuffer = 0;
+    glGenFramebuffersEXT(1, &frameBuffer);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, frameBuffer);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture_, 0);
+    const bool complete = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+    if (complete)
     {
-        drawBitmapLines(lines_, colour_, width_, height_);
-        boxes_ = readInkBoxes(boxes_);
+        glViewport(0, 0, width_, height_);
+        for (GLenum capability : {GL_BLEND, GL_ALPHA_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST, GL_FOG,
+                                  GL_LIGHTING, GL_COLOR_LOGIC_OP, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T,
+                                  GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP})
+            glDisable(capability);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+
+        if (!boxes_.empty())
+        {
+            drawBitmapLines(lines_, colour_, width_, height_);
+            boxes_ = readInkBoxes(boxes_);
+        }
     }
 
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(previousFrameBuffer));
+    glDeleteFramebuffersEXT(1, &frameBuffer);
     glPopAttrib();
     if (GLEW_VERSION_2_0)
         glUseProgram(static_cast<GLuint>(previousProgram));
+    return complete;
 }
 
 std::vector<PixelBox> BitmapTextCache::readInkBoxes(const std::vector<PixelBox>& lineBoxes) const
