@@ -16,6 +16,40 @@ bool sameColour(const float a[4], const float b[4])
 {
     return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
 }
+
+// Whether blending an opaque fragment (alpha 1) gives the fragment itself with
+// the current blend functions: GL_FUNC_ADD with a source factor of one or source
+// alpha and a destination factor of zero or one minus source alpha, for colour
+// and alpha alike (the functions the tests use are source alpha, one minus
+// source alpha).
+bool blendingKeepsOpaqueFragments()
+{
+    GLint equation[2] = {GL_FUNC_ADD, GL_FUNC_ADD};
+    GLint factors[4] = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
+    if (GLEW_VERSION_2_0)
+    {
+        glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation[0]);
+        glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &equation[1]);
+    }
+    if (GLEW_VERSION_1_4)
+    {
+        glGetIntegerv(GL_BLEND_SRC_RGB, &factors[0]);
+        glGetIntegerv(GL_BLEND_DST_RGB, &factors[1]);
+        glGetIntegerv(GL_BLEND_SRC_ALPHA, &factors[2]);
+        glGetIntegerv(GL_BLEND_DST_ALPHA, &factors[3]);
+    }
+    else
+    {
+        glGetIntegerv(GL_BLEND_SRC, &factors[0]);
+        glGetIntegerv(GL_BLEND_DST, &factors[1]);
+        factors[2] = factors[0];
+        factors[3] = factors[1];
+    }
+    auto sourceIsOne = [](GLint factor) { return factor == GL_ONE || factor == GL_SRC_ALPHA; };
+    auto destinationIsZero = [](GLint factor) { return factor == GL_ZERO || factor == GL_ONE_MINUS_SRC_ALPHA; };
+    return equation[0] == GL_FUNC_ADD && equation[1] == GL_FUNC_ADD && sourceIsOne(factors[0]) &&
+           destinationIsZero(factors[1]) && sourceIsOne(factors[2]) && destinationIsZero(factors[3]);
+}
 } // namespace
 
 void drawBitmapLines(const std::vector<HUDLine>& lines, const float colour[4], int width, int height)
@@ -250,8 +284,11 @@ void BitmapTextCache::draw() const
     // culling, polygon smoothing and offset, texture generation, 3D and cube-map
     // texturing off; 2D texturing and the alpha test on), alpha function, the
     // model-view and projection matrices. Blending, depth and stencil tests stay
-    // as the scene left them, as they would for the bitmaps. Only what differs
-    // is changed, so a frame's usual state costs few state changes.
+    // as the scene left them, as they would for the bitmaps, except that
+    // blending is left out for opaque text when the blend functions give the
+    // text's own colour anyway (reading and mixing the window's colour is a good
+    // part of the text's cost on a software rasteriser). Only what differs is
+    // changed, so a frame's usual state costs few state changes.
     GLint previousProgram = 0;
     if (GLEW_VERSION_2_0)
     {
@@ -287,11 +324,15 @@ void BitmapTextCache::draw() const
         {GL_TEXTURE_GEN_T, false, false},     {GL_TEXTURE_GEN_R, false, false},
         {GL_TEXTURE_GEN_Q, false, false},     {GL_TEXTURE_3D, false, false},
         {GL_TEXTURE_CUBE_MAP, false, false},  {GL_TEXTURE_2D, true, false},
-        {GL_ALPHA_TEST, true, false},
+        {GL_ALPHA_TEST, true, false},         {GL_BLEND, true, false},
     };
+    // Glyph texels have the text colour's alpha; the others are dropped by the alpha test.
+    const bool opaqueText = colour_[3] >= 1.0f;
     for (Capability& capability : capabilities)
     {
         capability.was = glIsEnabled(capability.name) == GL_TRUE;
+        if (capability.name == GL_BLEND)
+            capability.wanted = capability.was && !(opaqueText && blendingKeepsOpaqueFragments());
         if (capability.was != capability.wanted)
             capability.wanted ? glEnable(capability.name) : glDisable(capability.name);
     }
