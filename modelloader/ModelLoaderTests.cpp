@@ -82,9 +82,13 @@ float ModelLoaderTests::sceneScaleFactor() const
     return model.modelScale < 1.0f ? 1.0f : model.modelScale;
 }
 
-void ModelLoaderTests::drawModel()
+void ModelLoaderTests::drawModel(bool sendColours)
 {
     ModelDrawSettings settings;
+    settings.sendColours = sendColours;
+    // The colour pass starts every group from the model colour; the outline pass keeps the outline colour.
+    if (sendColours)
+        settings.groupColour = useColoredObjects != 0 ? colouredModelColour : plainModelColour;
     settings.method = currentVBOTest;
     settings.tessellationActive = isTessellationActive();
     settings.maxPatchVertices = driverInfo->maxPatchVertices;
@@ -241,7 +245,8 @@ void ModelLoaderTests::renderModelPass(bool environmentPass, bool outlinePass)
     if (!outlinePass)
         glColor4fv(useColoredObjects != 0 ? colouredModelColour : plainModelColour);
 
-    drawModel();
+    // The outline pass sends no vertex colours either: the outline colour colours every vertex.
+    drawModel(!outlinePass);
 
     if (!fixedPipeline && knownProgram)
         glUseProgram(0);

@@ -61,8 +61,9 @@ class ModelLoaderTests : public TestInterface, public ModelLoaderSettings
     // Patches are drawn: the driver tessellates, LOD is on and a shader lighting model is chosen.
     bool isTessellationActive() const;
     // Submits the model by the current method, rebuilding its cache first when needed; a rebuild records
-    // the video memory figure and restarts the count of frames since the rebuild.
-    void drawModel();
+    // the video memory figure and restarts the count of frames since the rebuild. sendColours false (the
+    // outline pass) leaves the model's vertex colours out.
+    void drawModel(bool sendColours = true);
 
     // ---- Frame ----
     void initLighting();

@@ -22,7 +22,7 @@ SuperQuadricsTests::SuperQuadricsTests(int screenWidth, int screenHeight, std::s
 {
     capabilities = detectSceneCapabilities(*driverInfo);
 
-    geometryDisplayList = glGenLists(1);
+    submission.reserveDisplayListName();
 
     // Fog is switched on per frame only.
     glFogi(GL_FOG_MODE, GL_EXP2);
@@ -170,23 +170,7 @@ void SuperQuadricsTests::renderSuperQuadricsPass(bool outlinePass)
             setLightingProgram(outlinePass);
     }
 
-    const bool setColors = !outlinePass;
-    switch (currentVBOTest)
-    {
-    case USE_NO_CACHING_METHOD_1:
-    case USE_NO_CACHING_METHOD_2:
-        drawShapesImmediate(false, setColors);
-        break;
-    case USE_VERTEX_ARRAYS:
-        drawShapesVertexArrays(setColors);
-        break;
-    case USE_DISPLAY_LISTS:
-        drawShapesDisplayList(setColors);
-        break;
-    default:
-        drawShapesBuffers(setColors);
-        break;
-    }
+    drawShapes(!outlinePass);
 
     if (shaded)
         glUseProgram(0);
@@ -244,8 +228,7 @@ void SuperQuadricsTests::close()
     }
     depthStencilFBO = nullptr;
 
-    if (glIsList(geometryDisplayList))
-        glDeleteLists(geometryDisplayList, 1);
+    submission.freeDisplayLists();
     deleteGeometryBuffers();
     glDeleteTextures(1, &textureName);
 
@@ -319,17 +302,13 @@ void SuperQuadricsTests::produceGeometry()
 
 void SuperQuadricsTests::uploadGeometryBuffers()
 {
+    // (The largest array, 1 080 000 000 bytes, fits the int the size query returns.)
     auto upload = [](GLuint& buffer, const SuperQuadricArray& array)
     {
-        glGenBuffers(1, &buffer);
-        glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(array.size() * sizeof(double)), array.data(),
-                     GL_STATIC_DRAW);
-        // A store the driver could not allocate is left empty: never draw from it.
-        // (The largest array, 1 080 000 000 bytes, fits the int the query returns.)
-        GLint size = 0;
-        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
-        return static_cast<std::size_t>(size) == array.size() * sizeof(double);
+        const UploadedBuffer uploaded =
+            uploadStaticBuffer(GL_ARRAY_BUFFER, array.size() * sizeof(double), array.data());
+        buffer = uploaded.name;
+        return uploaded.complete;
     };
     const bool positionsUploaded = upload(positionBuffer, positions);
     const bool normalsUploaded = upload(normalBuffer, normals);
@@ -353,15 +332,14 @@ void SuperQuadricsTests::deleteGeometryBuffers()
     geometryBuffersComplete = false;
 }
 
-void SuperQuadricsTests::rebuildGeometryIfNeeded(bool setColors)
+void SuperQuadricsTests::rebuildGeometryIfNeeded()
 {
     if (!geometryNeedsRebuild)
         return;
 
     // Taken before the old caches are freed: the HUD compares it with the current figure.
     memoryAtLastRebuild = driverInfo != nullptr ? driverInfo->availableVideoMemoryMegabytes() : 0;
-    if (glIsList(geometryDisplayList))
-        glDeleteLists(geometryDisplayList, 1);
+    submission.freeDisplayLists();
     deleteGeometryBuffers();
 
     produceGeometry();
@@ -369,19 +347,47 @@ void SuperQuadricsTests::rebuildGeometryIfNeeded(bool setColors)
     if (currentVBOTest == USE_VBOS)
         uploadGeometryBuffers();
     else if (currentVBOTest == USE_DISPLAY_LISTS)
-    {
-        glNewList(geometryDisplayList, GL_COMPILE);
-        drawShapesImmediate(true, setColors);
-        glEndList();
-    }
+        submission.prepareDisplayLists(static_cast<std::size_t>(superQuadricPresetCount) *
+                                           static_cast<std::size_t>(builtLayout.repetition),
+                                       false);
 
     geometryNeedsRebuild = false;
     framesSinceRebuild = 0;
 }
 
-template <typename DrawShape>
-void SuperQuadricsTests::forEachShape(VBOTestMode method, bool setColors, DrawShape draw)
+AttributeArrays SuperQuadricsTests::geometryArrays() const
 {
+    AttributeArrays arrays;
+    arrays.type = GL_DOUBLE;
+    if (currentVBOTest != USE_VBOS)
+    {
+        arrays.positions.pointer = positions.data();
+        arrays.normals.pointer = normals.data();
+        arrays.texCoords.pointer = texCoords.data();
+    }
+    // Buffers left incomplete by an upload that ran out of memory are never drawn from.
+    else if (geometryBuffersComplete)
+    {
+        arrays.positions.buffer = positionBuffer;
+        arrays.normals.buffer = normalBuffer;
+        arrays.texCoords.buffer = texCoordBuffer;
+    }
+    return arrays;
+}
+
+void SuperQuadricsTests::drawShapes(bool setColors)
+{
+    rebuildGeometryIfNeeded();
+    // A rebuild under another method freed the buffers; coming back to this
+    // method uploads the arrays again instead of drawing from deleted names.
+    if (currentVBOTest == USE_VBOS && !geometryBuffersComplete && !glIsBuffer(positionBuffer))
+        uploadGeometryBuffers();
+
+    submission.beginPass(currentVBOTest, setColors);
+    submission.useArrays(geometryArrays());
+
+    // Every layer and preset: translation, colour and primitive set here, outside any display list,
+    // then the shape's vertices by the method.
     const bool tessellationActive = isTessellationActive();
     const GLsizei verticesPerShape = 6 * builtLayout.slices * builtLayout.segments;
     for (int layer = 0; layer < builtLayout.repetition; ++layer)
@@ -403,8 +409,7 @@ void SuperQuadricsTests::forEachShape(VBOTestMode method, bool setColors, DrawSh
                     glColor4fv(colour);
                 }
 
-                const SuperQuadricPrimitive primitive =
-                    superQuadricShapePrimitive(method, tessellationActive, layer, preset);
+                const SuperQuadricPrimitive primitive = superQuadricShapePrimitive(tessellationActive, preset);
                 const bool switchesProgram =
                     primitive == SuperQuadricPrimitive::TRIANGLES_WITH_LIGHTING_PROGRAM;
                 if (switchesProgram)
@@ -413,10 +418,12 @@ void SuperQuadricsTests::forEachShape(VBOTestMode method, bool setColors, DrawSh
                     setLightingProgram(!setColors);
                 }
 
-                const std::size_t firstVertex =
-                    superQuadricShapeOffset(builtLayout.slices, builtLayout.segments, layer, preset) / 3;
-                draw(primitive == SuperQuadricPrimitive::PATCHES ? GL_PATCHES : GL_TRIANGLES,
-                     static_cast<GLint>(firstVertex), verticesPerShape);
+                PrimitiveRun shape;
+                shape.primitive = primitive == SuperQuadricPrimitive::PATCHES ? GL_PATCHES : GL_TRIANGLES;
+                shape.first = static_cast<GLint>(
+                    superQuadricShapeOffset(builtLayout.slices, builtLayout.segments, layer, preset) / 3);
+                shape.corners = verticesPerShape;
+                submission.draw(shape, static_cast<std::size_t>(superQuadricPresetCount * layer + preset));
 
                 if (switchesProgram)
                 {
@@ -427,98 +434,5 @@ void SuperQuadricsTests::forEachShape(VBOTestMode method, bool setColors, DrawSh
             }
         }
     }
-}
-
-void SuperQuadricsTests::drawShapesImmediate(bool compiling, bool setColors)
-{
-    if (!compiling)
-        rebuildGeometryIfNeeded(setColors);
-
-    const bool scalarArguments = currentVBOTest == USE_NO_CACHING_METHOD_1 && !compiling;
-    const double* position = positions.data();
-    const double* normal = normals.data();
-    const double* texCoord = texCoords.data();
-
-    forEachShape(currentVBOTest, setColors,
-                 [&](GLenum primitive, GLint firstVertex, GLsizei vertexCount)
-                 {
-                     glBegin(primitive);
-                     for (GLint vertex = firstVertex; vertex < firstVertex + vertexCount; ++vertex)
-                     {
-                         const double* n = normal + 3 * static_cast<std::size_t>(vertex);
-                         const double* t = texCoord + 2 * static_cast<std::size_t>(vertex);
-                         const double* p = position + 3 * static_cast<std::size_t>(vertex);
-                         if (scalarArguments)
-                         {
-                             glNormal3d(n[0], n[1], n[2]);
-                             glMultiTexCoord2d(GL_TEXTURE0, t[0], t[1]);
-                             glVertex3d(p[0], p[1], p[2]);
-                         }
-                         else
-                         {
-                             glNormal3dv(n);
-                             glMultiTexCoord2dv(GL_TEXTURE0, t);
-                             glVertex3dv(p);
-                         }
-                     }
-                     glEnd();
-                 });
-}
-
-void SuperQuadricsTests::drawShapesVertexArrays(bool setColors)
-{
-    rebuildGeometryIfNeeded(setColors);
-
-    glClientActiveTexture(GL_TEXTURE0);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glTexCoordPointer(2, GL_DOUBLE, 0, texCoords.data());
-    glNormalPointer(GL_DOUBLE, 0, normals.data());
-    glVertexPointer(3, GL_DOUBLE, 0, positions.data());
-
-    forEachShape(USE_VERTEX_ARRAYS, setColors,
-                 [](GLenum primitive, GLint firstVertex, GLsizei vertexCount)
-                 { glDrawArrays(primitive, firstVertex, vertexCount); });
-
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-}
-
-void SuperQuadricsTests::drawShapesDisplayList(bool setColors)
-{
-    rebuildGeometryIfNeeded(setColors);
-    glCallList(geometryDisplayList);
-}
-
-void SuperQuadricsTests::drawShapesBuffers(bool setColors)
-{
-    rebuildGeometryIfNeeded(setColors);
-    // A rebuild under another method freed the buffers; coming back to this
-    // method uploads the arrays again instead of drawing from deleted names.
-    if (!geometryBuffersComplete && !glIsBuffer(positionBuffer))
-        uploadGeometryBuffers();
-
-    glClientActiveTexture(GL_TEXTURE0);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glBindBuffer(GL_ARRAY_BUFFER, texCoordBuffer);
-    glTexCoordPointer(2, GL_DOUBLE, 0, nullptr);
-    glBindBuffer(GL_ARRAY_BUFFER, normalBuffer);
-    glNormalPointer(GL_DOUBLE, 0, nullptr);
-    glBindBuffer(GL_ARRAY_BUFFER, positionBuffer);
-    glVertexPointer(3, GL_DOUBLE, 0, nullptr);
-
-    // Buffers left incomplete by an upload that ran out of memory are never drawn from.
-    if (geometryBuffersComplete)
-        forEachShape(USE_VBOS, setColors,
-                     [](GLenum primitive, GLint firstVertex, GLsizei vertexCount)
-                     { glDrawArrays(primitive, firstVertex, vertexCount); });
-
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    submission.endPass();
 }

@@ -11,14 +11,14 @@
 // costs.
 //
 // Supports: every method with every lighting model, tessellation (three solids
-// of the first layer, or of every layer with the immediate methods, stay
-// untessellated), geometry that could not be allocated (the frame then draws no
+// of every layer stay untessellated, whatever the method), geometry that could not be allocated (the frame then draws no
 // solids until a later rebuild succeeds), and coming back to buffer objects
 // after a rebuild under another method (they are uploaded again).
 // Does not: keep a second copy of the geometry on the CPU side, or rebuild
 // anything per frame: a key marks the geometry for rebuilding and the next draw
 // produces it.
 
+#include "framework/GeometrySubmission.h"
 #include "framework/ShadedSceneSettings.h"
 #include "framework/TestInterface.h"
 #include "gl/FrameBufferObject.h"
@@ -39,7 +39,10 @@ class SuperQuadricsTests : public TestInterface, public SuperQuadricsSceneSettin
     Tessaloom::SurfaceLightingShaders lightingShaders;       // index: GeometryShaderMode
     Tessaloom::SurfaceLightingLODShaders lightingLODShaders; // empty without tessellation
     FrameBufferObject* depthStencilFBO = nullptr;            // double-size target of the high-quality outline
-    GLuint geometryDisplayList = 0;
+    // The five submission methods, and the display lists (one a solid, geometry only).
+    GeometrySubmission submission;
+    // The first display-list name (the name reserved at construction until the first compile).
+    GLuint& geometryDisplayList = submission.firstDisplayList;
     GLuint positionBuffer = 0;
     GLuint normalBuffer = 0;
     GLuint texCoordBuffer = 0;
@@ -81,16 +84,16 @@ class SuperQuadricsTests : public TestInterface, public SuperQuadricsSceneSettin
     // Deletes the buffer objects that exist; the names are kept, so a second
     // call deletes nothing.
     void deleteGeometryBuffers();
-    void drawShapesImmediate(bool compiling, bool setColors);
-    void drawShapesVertexArrays(bool setColors);
-    void drawShapesDisplayList(bool setColors);
-    void drawShapesBuffers(bool setColors);
+    // Draws every solid of every layer by the current method (setColors: the
+    // colour pass; the outline pass sends no colours).
+    void drawShapes(bool setColors);
     bool isTessellationActive() const;
 
-    // The rebuild check that opens every drawing method: when a rebuild is due,
-    // records the video memory, frees the display list and the buffers,
-    // produces the geometry and builds the current method's cache.
-    void rebuildGeometryIfNeeded(bool setColors);
+    // The rebuild check that opens every draw: when a rebuild is due, records
+    // the video memory, frees the display lists and the buffers, produces the
+    // geometry and builds the current method's cache (the display lists are
+    // compiled by the draw that follows).
+    void rebuildGeometryIfNeeded();
 
     // ---- Frame ----
     void initLighting();
@@ -103,8 +106,7 @@ class SuperQuadricsTests : public TestInterface, public SuperQuadricsSceneSettin
     // The lighting values of a pass or shape; enforceColor in the outline pass.
     void setLightingProgram(bool enforceColor);
     void setLightingLODProgram(bool enforceColor);
-    // Runs the shape loop of a drawing method: for every layer and preset,
-    // translation, colour and primitive, then draw(primitive, first vertex,
-    // vertex count) for the shape.
-    template <typename DrawShape> void forEachShape(VBOTestMode method, bool setColors, DrawShape draw);
+    // The arrays as the current method reads them: client memory, or the
+    // buffers for USE_VBOS (none while the buffers are incomplete).
+    AttributeArrays geometryArrays() const;
 };
