@@ -63,34 +63,6 @@ SceneCapabilities detectSceneCapabilities(const OpenGLDriverInfo& driverInfo)
     return capabilities;
 }
 
-SceneView sceneViewOf(const TestInterface& test)
-{
-    SceneView view;
-    view.screenWidth = test.screenWidth;
-    view.screenHeight = test.screenHeight;
-    view.useVSynch = test.useVSynch;
-    view.autoRotate = test.autoRotate;
-    view.blackOrWhiteBackground = test.blackOrWhiteBackground;
-    view.wireframe = test.wireframe;
-    view.showUIInformation = test.showUIInformation;
-    view.useMotionBlurForScene = test.useMotionBlurForScene;
-    view.motionBlurSize = test.motionBlurSize;
-    view.resetAccumulationBuffer = test.resetAccumulationBuffer;
-    return view;
-}
-
-void storeSceneView(TestInterface& test, const SceneView& view)
-{
-    test.useVSynch = view.useVSynch;
-    test.autoRotate = view.autoRotate;
-    test.blackOrWhiteBackground = view.blackOrWhiteBackground;
-    test.wireframe = view.wireframe;
-    test.showUIInformation = view.showUIInformation;
-    test.useMotionBlurForScene = view.useMotionBlurForScene;
-    test.motionBlurSize = view.motionBlurSize;
-    test.resetAccumulationBuffer = view.resetAccumulationBuffer;
-}
-
 float advanceLightAngle(float angle)
 {
     const float step = quarterPi / 75.0f;

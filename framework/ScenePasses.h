@@ -32,11 +32,6 @@
 // extensions from GLEW.
 SceneCapabilities detectSceneCapabilities(const OpenGLDriverInfo& driverInfo);
 
-// The TestInterface values of SceneView, and back (the window size is not
-// written back: only changeSize sets it).
-SceneView sceneViewOf(const TestInterface& test);
-void storeSceneView(TestInterface& test, const SceneView& view);
-
 // The lights advance by (pi/4 as a float) / 75 radians a frame, in single
 // precision: one turn in 600 frames.
 float advanceLightAngle(float angle);

@@ -7,7 +7,7 @@ and writes what each key logged to a file, so that two builds can be compared li
     scripts/every-key-log.py 2 build/tessaloom /tmp/after-2.log
     diff /tmp/before-2.log /tmp/after-2.log
 
-Each key's lines come under a "== key" header. Frame-rate lines are left out, and figures that
+Each key's lines come under a "== key" header. Frame-rate and slow-frame lines are left out, and figures that
 change from run to run (production times, the driver's memory readings) are replaced by '#'.
 Needs DISPLAY (start an Xvfb first: . scripts/xvfb-lib.sh; start_xvfb)."""
 
@@ -31,6 +31,11 @@ ARGS = {2: ["-test", "2"], 3: ["-test", "3", "-useModelLoaderDescriptor"]}
 VARYING = re.compile(r"[0-9]+(\.[0-9]+)?")
 
 
+def keep(line):
+    # Frame rates and slow-frame warnings depend on the machine's load, not on the keys.
+    return not line.startswith("Current framerate: ") and not line.startswith("Slow frame: ")
+
+
 def normalise(line):
     if "time" in line.lower() or "memory" in line.lower() or "Memory" in line:
         return VARYING.sub("#", line)
@@ -52,15 +57,19 @@ def main():
         app.wait_for_next_frame(timeout=300)
         for item in TEST_KEYS[test]:
             key, count = (item, 1) if isinstance(item, str) else item
-            for _ in range(count - 1):
+            start = app.mark()
+            for _ in range(count):
                 app.key(key)
+            # Two frame-rate lines after the last key show that every key was handled.
+            app.wait_for_next_frame(timeout=300)
+            app.wait_for_next_frame(timeout=300)
             out.append("== " + key)
-            out.extend(normalise(l) for l in app.key_and_collect(key, timeout=300))
+            out.extend(normalise(l) for l in app.lines_since(start) if keep(l))
         out.append("== Escape")
         mark = app.mark()
         app.key("Escape")
         status = app.wait(timeout=120)
-        out.extend(normalise(l) for l in app.lines_since(mark) if not l.startswith("Current framerate: "))
+        out.extend(normalise(l) for l in app.lines_since(mark) if keep(l))
         out.append("exit status %d" % status)
     finally:
         app.kill()

@@ -16,25 +16,11 @@ using namespace Tessaloom;
 
 SuperQuadricsTests::SuperQuadricsTests(int screenWidth, int screenHeight, std::string texturesDirectory,
                                        std::string textureFileName, bool useMultiSample)
-    : TestInterface(screenWidth, screenHeight, std::move(texturesDirectory), std::move(textureFileName), "",
-                    "", "", useMultiSample),
-      SuperQuadricsSceneSettings()
+    : SuperQuadricsSceneSettings(),
+      ShadedSceneTest(screenWidth, screenHeight, std::move(texturesDirectory), std::move(textureFileName), "", "",
+                      "", useMultiSample, *this)
 {
-    capabilities = detectSceneCapabilities(*driverInfo);
-
     submission.reserveDisplayListName();
-
-    // Fog is switched on per frame only.
-    glFogi(GL_FOG_MODE, GL_EXP2);
-    glFogf(GL_FOG_DENSITY, 0.015f);
-
-    initLighting();
-
-    initSurfaceLightingShaders(driverInfo, lightingShaders);
-    if (capabilities.tessellation)
-        initSurfaceLightingLODShaders(driverInfo, lightingLODShaders);
-
-    prepareTexture();
 
     // The target's GL objects are made by changeSize, which GLUT calls before the first frame.
     if (capabilities.highQualityOutline())
@@ -46,10 +32,7 @@ SuperQuadricsTests::SuperQuadricsTests(int screenWidth, int screenHeight, std::s
         depthStencilFBO->colourType = GL_UNSIGNED_BYTE;
     }
 
-    const float* clear = backgroundColour();
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clearSceneTarget();
 }
 
 SuperQuadricsTests::~SuperQuadricsTests()
@@ -63,12 +46,7 @@ SuperQuadricsTests::~SuperQuadricsTests()
     SuperQuadricArray().swap(texCoords);
 }
 
-// ---- Lighting ----
-
-void SuperQuadricsTests::initLighting()
-{
-    initSceneLighting(*this);
-}
+// ---- Frame ----
 
 void SuperQuadricsTests::updateLighting()
 {
@@ -77,72 +55,19 @@ void SuperQuadricsTests::updateLighting()
     updateSceneLighting(*this, lightSinAngle, lightCosAngle);
 }
 
-// ---- Frame ----
-
-void SuperQuadricsTests::renderScene()
+void SuperQuadricsTests::applySceneTransform()
 {
-    if (autoRotate != 0)
-    {
-        cameraAngleX += 1.0;
-        cameraAngleY += 1.0;
-    }
-
-    // The HUD shows the new snapshot's memory figures from this frame on.
-    if (reportMemoryAfterRebuild(framesSinceRebuild, *driverInfo))
-        updateHUD = true;
-
-    requestVSync();
-
-    renderSuperQuadricsScene();
-
-    if (showUIInformation != 0)
-        drawHUD();
-    showFrameRate();
-
-    // After the HUD and the frame rate, so they are blurred with the scene.
-    accumulateMotionBlur(*this, capabilities.amdati);
-
-    finishFrame();
+    applyCameraTransform();
 }
 
-void SuperQuadricsTests::renderSuperQuadricsScene()
+void SuperQuadricsTests::renderPass(bool, bool outlinePass)
 {
-    const bool highQualityOutline =
-        capabilities.depthStencil && useHighQualityOutline != 0 && depthStencilFBO != nullptr;
-    if (highQualityOutline)
-        beginHighQualityOutline(*depthStencilFBO, useMultiSample, capabilities.nvidia);
+    renderSuperQuadricsPass(outlinePass);
+}
 
-    const float* clear = backgroundColour();
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    if (wireframe != 0)
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    glDisable(GL_CULL_FACE);
-
-    // Before the camera transform: the lights stay put while the camera turns.
-    updateLighting();
-
-    glPushMatrix();
-    applyCameraTransform();
-
-    applySceneFog(useFog != 0, backgroundColour());
-
-    if (useOutline != 0 || useHighQualityOutline != 0)
-        drawWithStencilOutline(*this, capabilities, hudTextColour(),
-                               [this](bool outlinePass) { renderSuperQuadricsPass(outlinePass); });
-    else
-        renderSuperQuadricsPass(false);
-
-    glPopMatrix();
-
-    if (wireframe != 0)
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-
-    // The double-size picture, scaled down onto the window.
-    if (highQualityOutline)
-        endHighQualityOutline(*this, *depthStencilFBO, useMultiSample, capabilities.nvidia);
+FrameBufferObject* SuperQuadricsTests::highQualityOutlineTarget() const
+{
+    return depthStencilFBO;
 }
 
 void SuperQuadricsTests::renderSuperQuadricsPass(bool outlinePass)
@@ -196,16 +121,10 @@ void SuperQuadricsTests::setLightingLODProgram(bool enforceColor)
 
 // ---- Resize and close ----
 
-void SuperQuadricsTests::changeSize(int width, int height)
+void SuperQuadricsTests::resizeTargets()
 {
-    beginChangeSize(width, height);
-    gluLookAt(0.0, 0.0, 15.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
-
     if (capabilities.highQualityOutline())
         resizeDepthStencilFBO();
-    reloadAccumulationBuffer(*this, capabilities.amdati);
-
-    endChangeSize();
 }
 
 void SuperQuadricsTests::resizeDepthStencilFBO()
@@ -214,12 +133,9 @@ void SuperQuadricsTests::resizeDepthStencilFBO()
         ::resizeDepthStencilFBO(*depthStencilFBO, screenWidth, screenHeight);
 }
 
-void SuperQuadricsTests::close()
+void SuperQuadricsTests::releaseTestResources()
 {
     stopSuperQuadricProduction();
-    deleteSurfaceLightingShaders(lightingShaders);
-    if (capabilities.tessellation)
-        deleteSurfaceLightingLODShaders(lightingLODShaders);
 
     if (capabilities.highQualityOutline() && depthStencilFBO != nullptr)
     {
@@ -230,35 +146,23 @@ void SuperQuadricsTests::close()
 
     submission.freeDisplayLists();
     deleteGeometryBuffers();
-    glDeleteTextures(1, &textureName);
-
-    releaseBaseResources();
 }
 
 // ---- Keys and HUD ----
 
-void SuperQuadricsTests::keyboard(unsigned char key, int, int)
+SceneKeyResult SuperQuadricsTests::applyTestKey(unsigned char key)
 {
-    SceneView view = sceneViewOf(*this);
-    const SceneKeyResult result = applySuperQuadricsKey(key, *this, view, capabilities);
-    storeSceneView(*this, view);
-    if (result.resetCamera)
-        resetCamera();
-    if (!result.logLine.empty())
-        std::cout << result.logLine << std::endl;
-    if (result.leaveMainLoop)
-        glutLeaveMainLoop();
-    updateHUD = true;
+    return applySuperQuadricsKey(key, *this, *this, capabilities);
 }
 
-void SuperQuadricsTests::specialKeys(int key, int, int)
+SceneKeyResult SuperQuadricsTests::applyTestSpecialKey(int key)
 {
-    SceneView view = sceneViewOf(*this);
-    const SceneKeyResult result = applySuperQuadricsSpecialKey(key, *this, view, capabilities);
-    storeSceneView(*this, view);
-    if (!result.logLine.empty())
-        std::cout << result.logLine << std::endl;
-    updateHUD = true;
+    return applySuperQuadricsSpecialKey(key, *this, *this, capabilities);
+}
+
+void SuperQuadricsTests::requestGeometryRebuild()
+{
+    geometryNeedsRebuild = true;
 }
 
 std::vector<HUDLine> SuperQuadricsTests::hudLines() const
@@ -270,24 +174,16 @@ std::vector<HUDLine> SuperQuadricsTests::hudLines() const
         figures.videoMemoryText = driverInfo->videoMemoryText();
         figures.videoMemoryMegabytes = driverInfo->availableVideoMemoryMegabytes();
     }
-    return superQuadricsHUDLines(*this, sceneViewOf(*this), capabilities, figures);
+    return superQuadricsHUDLines(*this, *this, capabilities, figures);
 }
 
 // ---- Geometry and its submission ----
 
-bool SuperQuadricsTests::isTessellationActive() const
-{
-    return SuperQuadricsSceneSettings::isTessellationActive(capabilities);
-}
-
 HeavySettings SuperQuadricsTests::heavySettings() const
 {
-    HeavySettings settings = TestInterface::heavySettings();
-    settings.shadedScene = true;
-    settings.tessellationLevel = isTessellationActive() ? static_cast<int>(tessellationLevel) : 0;
+    HeavySettings settings = ShadedSceneTest::heavySettings();
     settings.layers = geometryRepetition;
     settings.steps = slices;
-    settings.outline = useHighQualityOutline != 0 ? 2 : (useOutline != 0 ? 1 : 0);
     return settings;
 }
 

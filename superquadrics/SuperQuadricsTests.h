@@ -19,10 +19,8 @@
 // produces it.
 
 #include "framework/GeometrySubmission.h"
-#include "framework/ShadedSceneSettings.h"
-#include "framework/TestInterface.h"
+#include "framework/ShadedSceneTest.h"
 #include "gl/FrameBufferObject.h"
-#include "shaders/SurfaceLightingShaders.h"
 #include "superquadrics/SuperQuadricShapesProducer.h"
 #include "superquadrics/SuperQuadricSubmission.h"
 #include "superquadrics/SuperQuadricsSceneSettings.h"
@@ -33,11 +31,12 @@
 #include <string>
 #include <vector>
 
-class SuperQuadricsTests : public TestInterface, public SuperQuadricsSceneSettings
+// The settings base comes first: the shaded-scene base reads it while it is constructed.
+class SuperQuadricsTests : public SuperQuadricsSceneSettings, public ShadedSceneTest
 {
   public:
-    Tessaloom::SurfaceLightingShaders lightingShaders;       // index: GeometryShaderMode
-    Tessaloom::SurfaceLightingLODShaders lightingLODShaders; // empty without tessellation
+    // Patches are drawn: the driver tessellates, LOD is on and a shader lighting model is chosen.
+    using ShadedSceneTest::isTessellationActive;
     FrameBufferObject* depthStencilFBO = nullptr;            // double-size target of the high-quality outline
     // The five submission methods, and the display lists (one a solid, geometry only).
     GeometrySubmission submission;
@@ -52,8 +51,6 @@ class SuperQuadricsTests : public TestInterface, public SuperQuadricsSceneSettin
     float lightSinAngle = 0.0f;
     float lightCosAngle = 0.0f;
 
-    // What the driver offers, read once at construction.
-    SceneCapabilities capabilities;
     // The counts the arrays were last built with (empty until the first
     // rebuild, and after a rebuild whose memory could not be had).
     SuperQuadricGeometryLayout builtLayout;
@@ -65,12 +62,6 @@ class SuperQuadricsTests : public TestInterface, public SuperQuadricsSceneSettin
                        std::string textureFileName, bool useMultiSample);
     // Releases memory only; GL objects are released in close().
     ~SuperQuadricsTests() override;
-
-    void renderScene() override;
-    void changeSize(int width, int height) override;
-    void keyboard(unsigned char key, int x, int y) override;
-    void specialKeys(int key, int x, int y) override;
-    void close() override;
 
     std::vector<HUDLine> hudLines() const override;
     HeavySettings heavySettings() const override;
@@ -87,7 +78,6 @@ class SuperQuadricsTests : public TestInterface, public SuperQuadricsSceneSettin
     // Draws every solid of every layer by the current method (setColors: the
     // colour pass; the outline pass sends no colours).
     void drawShapes(bool setColors);
-    bool isTessellationActive() const;
 
     // The rebuild check that opens every draw: when a rebuild is due, records
     // the video memory, frees the display lists and the buffers, produces the
@@ -96,11 +86,21 @@ class SuperQuadricsTests : public TestInterface, public SuperQuadricsSceneSettin
     void rebuildGeometryIfNeeded();
 
     // ---- Frame ----
-    void initLighting();
-    void updateLighting();
+    void updateLighting() override;
     void resizeDepthStencilFBO();
-    void renderSuperQuadricsScene();
+    // One pass over every solid: texturing, program, geometry (the outline pass unlit, in the
+    // outline colour).
     void renderSuperQuadricsPass(bool outlinePass);
+
+  protected:
+    void applySceneTransform() override;
+    void renderPass(bool environmentPass, bool outlinePass) override;
+    FrameBufferObject* highQualityOutlineTarget() const override;
+    void resizeTargets() override;
+    SceneKeyResult applyTestKey(unsigned char key) override;
+    SceneKeyResult applyTestSpecialKey(int key) override;
+    void requestGeometryRebuild() override;
+    void releaseTestResources() override;
 
   private:
     // The lighting values of a pass or shape; enforceColor in the outline pass.
