@@ -8,14 +8,18 @@ rebuild's production time. Runs the program under `taskset -c 0` and without aff
 so both see the same machine, and prints the median sums and their ratio.
 
     /usr/bin/python3 bench/superquadric_program_rebuild.py [ROUNDS] [PAIRS]
+
+TESSALOOM_BIN names another build of the program to measure (default build/tessaloom).
 """
 
+import os
 import re
 import statistics
 import subprocess
 import sys
 import time
 
+PROGRAM = os.environ.get("TESSALOOM_BIN", "build/tessaloom")
 TIMING = re.compile(r"Total SuperQuadricShapesProducer N-CP run time: ([0-9.e+-]+) msecs\.")
 
 
@@ -38,7 +42,7 @@ def key(window, name):
 def run_once(prefix, rounds):
     output = "/tmp/tessaloom_sq_rebuild_%d.log" % time.time_ns()
     with open(output, "w") as out:
-        proc = subprocess.Popen(prefix + ["build/tessaloom", "-test", "2"], stdout=out, stderr=subprocess.STDOUT)
+        proc = subprocess.Popen(prefix + [PROGRAM, "-test", "2"], stdout=out, stderr=subprocess.STDOUT)
     try:
         wait_for(output, lambda t: "Current framerate: " in t)
         window = ""

@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
 
@@ -33,6 +34,15 @@ bool platformKeepLargeBlocksMapped()
 {
     // Setting the threshold also ends glibc's raising of it.
     return mallopt(M_MMAP_THRESHOLD, static_cast<int>(PLATFORM_MAPPED_BLOCK_BYTES)) == 1;
+}
+
+void platformAdviseHugePages(const void* begin, const void* end)
+{
+    constexpr std::uintptr_t HUGE_PAGE = std::uintptr_t(2) << 20;
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(begin) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) & ~(HUGE_PAGE - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 namespace

@@ -26,6 +26,13 @@ constexpr std::size_t PLATFORM_MAPPED_BLOCK_BYTES = 128 * 1024;
 // thing in main. Returns whether the heap took the setting.
 bool platformKeepLargeBlocksMapped();
 
+// Asks the kernel to back the whole 2 MB pages inside [begin, end) with
+// transparent huge pages when they are first written. On a virtual machine a
+// first touch page by page costs several times the writing itself; one fault
+// per 2 MB does not. Advice only: a kernel that refuses it, or has huge pages
+// switched off, leaves the memory as it was. Nothing is touched here.
+void platformAdviseHugePages(const void* begin, const void* end);
+
 // Which swap-control extension the current GLX context offers.
 enum class SwapControl
 {

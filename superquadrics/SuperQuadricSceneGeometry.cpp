@@ -1,5 +1,7 @@
 #include "superquadrics/SuperQuadricSceneGeometry.h"
 
+#include "framework/Platform.h"
+
 #include "superquadrics/SuperQuadricSettings.h"
 #include "superquadrics/SuperQuadricShapesProducer.h"
 
@@ -19,6 +21,14 @@ bool multiply(size_t a, size_t b, size_t& result)
 void release(SuperQuadricArray& array)
 {
     SuperQuadricArray().swap(array);
+}
+
+// The producer's workers are the arrays' first writers: in huge pages a 50 x 50
+// five-layer rebuild takes one fault per 2 MB instead of one per 4 KB, which on a
+// virtual machine is most of the rebuild's time.
+void adviseHugePages(SuperQuadricArray& array)
+{
+    platformAdviseHugePages(array.data(), array.data() + array.size());
 }
 } // namespace
 
@@ -75,6 +85,9 @@ bool allocateSuperQuadricArrays(SuperQuadricArray& positions, SuperQuadricArray&
         positions.resize(counts.positionDoubles);
         normals.resize(counts.positionDoubles);
         texCoords.resize(counts.texCoordDoubles);
+        adviseHugePages(positions);
+        adviseHugePages(normals);
+        adviseHugePages(texCoords);
     }
     catch (const std::bad_alloc&)
     {

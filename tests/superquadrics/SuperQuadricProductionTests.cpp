@@ -728,6 +728,47 @@ TEST(SuperQuadricScene, AllocationLeavesThePagesUntouchedUntilProduction)
     EXPECT_GT(residentBytes() - std::min(residentBytes(), before), bytes * 9 / 10);
 }
 
+// The VmFlags of the mapping of this process that holds address, from /proc/self/smaps; empty when
+// no mapping holds it.
+std::string mappingFlags(const void* address)
+{
+    const auto wanted = reinterpret_cast<std::uintptr_t>(address);
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line))
+    {
+        std::uintptr_t begin = 0;
+        std::uintptr_t end = 0;
+        if (std::sscanf(line.c_str(), "%zx-%zx ", &begin, &end) == 2 && line.find(':') > line.find(' '))
+            inside = begin <= wanted && wanted < end;
+        else if (inside && line.rfind("VmFlags:", 0) == 0)
+            return line;
+    }
+    return {};
+}
+
+TEST(SuperQuadricScene, LargeArraysAreAdvisedIntoHugePagesAndSmallOnesLeftAlone)
+{
+    // A 50 x 50 five-layer scene: 58 MB, written first by the producer. The advice
+    // marks the mappings ("hg"), whether or not the kernel then grants huge pages.
+    SuperQuadricArray positions;
+    SuperQuadricArray normals;
+    SuperQuadricArray texCoords;
+    ASSERT_TRUE(allocateSuperQuadricArrays(positions, normals, texCoords, 50, 50, 5));
+    for (const SuperQuadricArray* array : {&positions, &normals, &texCoords})
+    {
+        const std::string flags = mappingFlags(array->data() + array->size() / 2);
+        ASSERT_FALSE(flags.empty());
+        EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
+    }
+    // 2 x 2 x 1: far less than one huge page, nothing to advise.
+    ASSERT_TRUE(allocateSuperQuadricArrays(positions, normals, texCoords, 2, 2, 1));
+    const std::string smallFlags = mappingFlags(positions.data());
+    ASSERT_FALSE(smallFlags.empty());
+    EXPECT_EQ(smallFlags.find(" hg"), std::string::npos) << smallFlags;
+}
+
 TEST(SuperQuadricScene, RebuildProducesEveryLayerAndPreset)
 {
     SuperQuadricArray positions;
