@@ -1,9 +1,11 @@
 #include "modelloader/ModelGeometryCaches.h"
 
 #include "modelloader/CornerIndexing.h"
+#include "modelloader/LargeBlockReuseScope.h"
 #include "shaders/OpenGLShaderSurfaceLightingLODModels.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace
 {
@@ -171,8 +173,12 @@ bool ModelGeometryCaches::drawModel(const ModelDrawSettings& settings)
 {
     const bool buffersMissing = vertexBuffersByFaceSize.empty() && !store.verticesByFaceSize.empty();
     const bool rebuild = drawNeedsRebuild(settings.method, cachesNeedRebuild, buffersMissing, false);
+    // A rebuild (and the display-list compile of the draw after it) allocates and frees large blocks in
+    // bursts: they are reused while it runs, and what it leaves free goes back to the system.
+    std::optional<LargeBlockReuseScope> reuse;
     if (rebuild)
     {
+        reuse.emplace();
         beginRebuild();
         if (settings.method == USE_VBOS)
             createModelVBOs(settings);
