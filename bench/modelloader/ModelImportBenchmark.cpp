@@ -8,6 +8,10 @@
 // Each prints the growth of the peak resident set over the process's own baseline, and the payload it can
 // see: Assimp's scene (first run) or the flattened arrays (second run). Goal: the store's peak within
 // 1.3 x (scene + arrays).
+//
+// Every import here runs with the program's heap (large blocks in mappings of their own, set at the start of
+// main as the program sets it) and inside a LargeBlockReuseScope, as importModelFile runs its own import:
+// both sides of a comparison then pay the same for their memory, and only the work differs.
 
 #include "framework/Platform.h"
 #include "modelloader/LargeBlockReuseScope.h"
@@ -183,6 +187,9 @@ void BM_ImportModelFileOverAssimp(benchmark::State& state)
         ModelGeometryStore store;
         const double t2 = threadCpuSeconds();
         {
+            // importModelFile has a scope of its own (this one then changes nothing); an import without
+            // one gets the same heap as Assimp alone from this one.
+            const LargeBlockReuseScope reuse;
             SilencedStdout silenced;
             store.importModelFile(modelPath);
         }
@@ -209,6 +216,8 @@ int measurePeakMemory(const std::string& mode)
     double arrays = 0.0;
     if (mode == "assimp")
     {
+        // The same heap as importModelFile's import.
+        const LargeBlockReuseScope reuse;
         const aiScene* imported = aiImportFile(modelPath.c_str(), IMPORT_FLAGS);
         if (imported == nullptr)
         {
