@@ -78,87 +78,51 @@ bool isIdentity(const aiMatrix4x4& m)
            m.d1 == 0.0f && m.d2 == 0.0f && m.d3 == 0.0f && m.d4 == 1.0f;
 }
 
-// An empty array with room for count elements, in huge pages where the kernel grants them; filled by
-// push_back, so nothing is written twice.
-template <typename T> std::vector<T> largeEmptyArray(std::size_t count)
-{
-    std::vector<T> array;
-    array.reserve(count);
-    adviseHugePages(array.data(), array.data() + array.capacity());
-    return array;
-}
-
 // Index of the first vertex at exactly the same position, for every vertex of the mesh: the vertices that
 // one point of the surface is split into (by an importer that keeps one vertex per face corner, or per
 // corner with its own texture coordinate) share one normal. -0 and +0 count as the same coordinate.
-//
-// An open-addressing table (linear probing, at most half full) holds, per slot, a vertex and 32 bits of its
-// position's hash, so a probe compares positions only when those bits agree. The vertices are hashed in
-// runs: the slots of a run are fetched from memory together before any is probed, so their cache misses
-// overlap instead of coming one after another.
 std::vector<unsigned int> weldedVertexIndices(const aiMesh* mesh)
 {
     const unsigned int count = mesh->mNumVertices;
-    std::vector<unsigned int> welded = largeEmptyArray<unsigned int>(count);
+    std::vector<unsigned int> welded = largeArray(count, 0u);
     std::size_t slots = 16;
     while (slots < 2 * std::size_t(count))
     {
         slots *= 2;
     }
-    const std::size_t slotMask = slots - 1;
-    constexpr std::uint64_t EMPTY = ~std::uint64_t(0);
-    std::vector<std::uint64_t> table = largeArray(slots, EMPTY);
-    const aiVector3D* positions = mesh->mVertices;
+    constexpr unsigned int EMPTY = ~0u;
+    std::vector<unsigned int> table = largeArray(slots, EMPTY);
     const auto bitsOf = [](const aiVector3D& p, std::uint32_t bits[3])
     {
         const float values[3] = {p.x + 0.0f, p.y + 0.0f, p.z + 0.0f};
         std::memcpy(bits, values, sizeof(values));
     };
-    constexpr unsigned int RUN = 16;
-    std::uint64_t hashes[RUN];
-    for (unsigned int first = 0; first < count; first += RUN)
+    for (unsigned int v = 0; v < count; ++v)
     {
-        const unsigned int runLength = std::min(RUN, count - first);
-        for (unsigned int r = 0; r < runLength; ++r)
+        std::uint32_t bits[3];
+        bitsOf(mesh->mVertices[v], bits);
+        std::uint64_t hash = (std::uint64_t(bits[0]) * 0x9E3779B97F4A7C15ull) ^
+                             (std::uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4Full) ^
+                             (std::uint64_t(bits[2]) * 0x165667B19E3779F9ull);
+        hash ^= hash >> 29;
+        std::size_t slot = std::size_t(hash) & (slots - 1);
+        for (;;)
         {
-            std::uint32_t bits[3];
-            bitsOf(positions[first + r], bits);
-            std::uint64_t hash = (std::uint64_t(bits[0]) * 0x9E3779B97F4A7C15ull) ^
-                                 (std::uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4Full) ^
-                                 (std::uint64_t(bits[2]) * 0x165667B19E3779F9ull);
-            hash ^= hash >> 29;
-            hashes[r] = hash;
-            __builtin_prefetch(&table[std::size_t(hash) & slotMask]);
-        }
-        for (unsigned int r = 0; r < runLength; ++r)
-        {
-            const unsigned int v = first + r;
-            const std::uint64_t tag = hashes[r] >> 32;
-            std::size_t slot = std::size_t(hashes[r]) & slotMask;
-            std::uint32_t bits[3];
-            bitsOf(positions[v], bits);
-            for (;;)
+            const unsigned int held = table[slot];
+            if (held == EMPTY)
             {
-                const std::uint64_t held = table[slot];
-                if (held == EMPTY)
-                {
-                    table[slot] = (tag << 32) | v;
-                    welded.push_back(v);
-                    break;
-                }
-                if ((held >> 32) == tag)
-                {
-                    const unsigned int heldVertex = static_cast<unsigned int>(held);
-                    std::uint32_t heldBits[3];
-                    bitsOf(positions[heldVertex], heldBits);
-                    if (heldBits[0] == bits[0] && heldBits[1] == bits[1] && heldBits[2] == bits[2])
-                    {
-                        welded.push_back(heldVertex);
-                        break;
-                    }
-                }
-                slot = (slot + 1) & slotMask;
+                table[slot] = v;
+                welded[v] = v;
+                break;
             }
+            std::uint32_t heldBits[3];
+            bitsOf(mesh->mVertices[held], heldBits);
+            if (heldBits[0] == bits[0] && heldBits[1] == bits[1] && heldBits[2] == bits[2])
+            {
+                welded[v] = held;
+                break;
+            }
+            slot = (slot + 1) & (slots - 1);
         }
     }
     return welded;
@@ -278,8 +242,8 @@ void ModelGeometryStore::importModelFile(const std::string& path)
 
 void ModelGeometryStore::importModelFile(const std::string& path, unsigned int importFlags)
 {
-    // The importer's and the flattening's large blocks are reused while the import runs, and what they
-    // leave free goes back to the system at the end.
+    // The importer's and the flattening's memory comes from one heap region in huge pages, freed blocks
+    // are reused while the import runs, and what they leave free goes back to the system at the end.
     const LargeBlockReuseScope reuse;
     // Assimp's own messages go to standard output and to a log file beside the model.
     aiLogStream standardOutputStream = aiGetPredefinedLogStream(aiDefaultLogStream_STDOUT, nullptr);
