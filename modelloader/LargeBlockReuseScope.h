@@ -5,14 +5,10 @@
 // of its own (framework/Platform.h), so each of those blocks comes as fresh pages that the kernel must
 // fault in and clear, and goes back at once; on the default model that doubled the processor time of a
 // display-list compile. While a LargeBlockReuseScope is alive, large blocks come from the heap instead and
-// a freed one is reused by the next, and the heap grows in one large step whose fresh part is advised into
-// huge pages (the work's first touch of new memory then faults 2 MB at a time, not 4 KB); when it ends the
-// own-mapping threshold is set back, the advice withdrawn, and every free page of the heap is returned to
-// the system, so what the work freed does not stay resident.
+// a freed one is reused by the next; when it ends the own-mapping threshold is set back and every free
+// page of the heap is returned to the system, so what the work freed does not stay resident.
 //
 // Process-wide (the heap is), main thread only, not nested: an inner scope does nothing.
-
-#include <cstdint>
 
 class LargeBlockReuseScope
 {
@@ -27,7 +23,4 @@ class LargeBlockReuseScope
 
   private:
     bool outermost = false;
-    // The part of the heap advised into huge pages while the scope is alive.
-    std::uintptr_t advisedBegin = 0;
-    std::uintptr_t advisedEnd = 0;
 };

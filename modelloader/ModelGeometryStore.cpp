@@ -242,8 +242,8 @@ void ModelGeometryStore::importModelFile(const std::string& path)
 
 void ModelGeometryStore::importModelFile(const std::string& path, unsigned int importFlags)
 {
-    // The importer's and the flattening's memory comes from one heap region in huge pages, freed blocks
-    // are reused while the import runs, and what they leave free goes back to the system at the end.
+    // The importer's and the flattening's large blocks are reused while the import runs, and what they
+    // leave free goes back to the system at the end.
     const LargeBlockReuseScope reuse;
     // Assimp's own messages go to standard output and to a log file beside the model.
     aiLogStream standardOutputStream = aiGetPredefinedLogStream(aiDefaultLogStream_STDOUT, nullptr);

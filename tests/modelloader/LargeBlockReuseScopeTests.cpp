@@ -9,12 +9,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
-#include <string>
 #include <vector>
 
 namespace
@@ -61,53 +58,6 @@ long faultsOfRepeatedBlocks(std::size_t bytes, int times)
     for (int i = 0; i < times; ++i)
         std::free(touchedBlock(bytes));
     return minorFaults() - before;
-}
-
-// What /proc/self/smaps says of the mapping that holds address.
-struct MappingFigures
-{
-    bool found = false;
-    std::size_t anonHugeKilobytes = 0;
-    bool hugePageAdvice = false; // "hg" among its VmFlags
-};
-
-MappingFigures mappingHolding(const void* address)
-{
-    const std::uintptr_t wanted = reinterpret_cast<std::uintptr_t>(address);
-    std::ifstream smaps("/proc/self/smaps");
-    MappingFigures figures;
-    bool inside = false;
-    std::string line;
-    while (std::getline(smaps, line))
-    {
-        std::uintptr_t begin = 0;
-        std::uintptr_t end = 0;
-        char dash = 0;
-        std::istringstream range(line);
-        if (range >> std::hex >> begin >> dash >> end && dash == '-' && line.find(':') > line.find(' '))
-        {
-            if (inside)
-                break;
-            inside = wanted >= begin && wanted < end;
-            figures.found = figures.found || inside;
-            continue;
-        }
-        if (!inside)
-            continue;
-        if (line.rfind("AnonHugePages:", 0) == 0)
-            figures.anonHugeKilobytes = std::stoul(line.substr(14));
-        if (line.rfind("VmFlags:", 0) == 0)
-            figures.hugePageAdvice = line.find(" hg") != std::string::npos;
-    }
-    return figures;
-}
-
-bool hugePagesOnAdvice()
-{
-    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string text;
-    std::getline(setting, text);
-    return text.find("[madvise]") != std::string::npos || text.find("[always]") != std::string::npos;
 }
 
 class LargeBlockReuseScopeTest : public testing::Test
@@ -187,29 +137,6 @@ TEST_F(LargeBlockReuseScopeTest, WhatTheWorkFreedIsNotResidentAfterTheScope)
     EXPECT_LT(residentAfter + (BLOCKS - 16) * MEGABYTE, residentAtEnd)
         << "resident at the end of the scope " << residentAtEnd << ", after it " << residentAfter;
     std::free(kept);
-}
-
-TEST_F(LargeBlockReuseScopeTest, FreshMemoryInsideTheScopeComesInHugePagesAndTheAdviceEndsWithIt)
-{
-    if (!hugePagesOnAdvice())
-        GTEST_SKIP() << "transparent huge pages are off on this system";
-    void* block = nullptr;
-    // The middle of the block: its first bytes may lie before the first whole huge page of the region.
-    const char* middle = nullptr;
-    {
-        const LargeBlockReuseScope reuse;
-        block = touchedBlock(16 * MEGABYTE);
-        ASSERT_NE(block, nullptr);
-        middle = static_cast<const char*>(block) + 8 * MEGABYTE;
-        const MappingFigures inside = mappingHolding(middle);
-        ASSERT_TRUE(inside.found);
-        EXPECT_TRUE(inside.hugePageAdvice);
-        EXPECT_GE(inside.anonHugeKilobytes, 2048u) << "no huge page behind a 16 MB block written inside the scope";
-    }
-    const MappingFigures after = mappingHolding(middle);
-    ASSERT_TRUE(after.found);
-    EXPECT_FALSE(after.hugePageAdvice) << "the heap keeps the huge-page advice after the scope";
-    std::free(block);
 }
 
 TEST_F(LargeBlockReuseScopeTest, AnInnerScopeLeavesTheOuterOneInForce)
