@@ -1,9 +1,11 @@
 #include "modelloader/ModelGeometryCaches.h"
 
 #include "modelloader/CornerIndexing.h"
+#include "modelloader/LargeBlockReuseScope.h"
 #include "shaders/OpenGLShaderSurfaceLightingLODModels.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace
 {
@@ -35,6 +37,16 @@ GLuint uploadBuffer(GLenum target, const std::vector<T>& values)
 GLuint uploadArrayBuffer(const std::vector<float>& values)
 {
     return uploadBuffer(GL_ARRAY_BUFFER, values);
+}
+
+// Uploads a staging array and frees it at once: the driver holds its own copy, and the next array of the
+// group is staged without this one still alive.
+template <typename T>
+GLuint uploadAndRelease(GLenum target, std::vector<T>& values)
+{
+    const GLuint name = uploadBuffer(target, values);
+    std::vector<T>().swap(values);
+    return name;
 }
 
 void deleteBuffers(ModelGeometryCaches::BufferNamesByFaceSize& buffers)
@@ -171,8 +183,12 @@ bool ModelGeometryCaches::drawModel(const ModelDrawSettings& settings)
 {
     const bool buffersMissing = vertexBuffersByFaceSize.empty() && !store.verticesByFaceSize.empty();
     const bool rebuild = drawNeedsRebuild(settings.method, cachesNeedRebuild, buffersMissing, false);
+    // A rebuild (and the display-list compile of the draw after it) allocates and frees large blocks in
+    // bursts: they are reused while it runs, and what it leaves free goes back to the system.
+    std::optional<LargeBlockReuseScope> reuse;
     if (rebuild)
     {
+        reuse.emplace();
         beginRebuild();
         if (settings.method == USE_VBOS)
             createModelVBOs(settings);
@@ -223,28 +239,31 @@ void ModelGeometryCaches::createModelVBOs(const ModelDrawSettings& settings)
             continue;
         }
         // Only the attributes that cover every corner are merged and uploaded; a shorter array is left out.
-        const IndexedCorners indexed = indexCorners(
+        IndexedCorners indexed = indexCorners(
             plan.corners, group.second.data(),
             plan.useNormals ? store.normalsByFaceSize.at(group.first).data() : nullptr,
             plan.useColours ? store.colorsByFaceSize.at(group.first).data() : nullptr);
-        if (plan.useColours)
-            colorBuffersByFaceSize[group.first] = uploadArrayBuffer(indexed.colours);
-        if (plan.useNormals)
-            normalBuffersByFaceSize[group.first] = uploadArrayBuffer(indexed.normals);
-        vertexBuffersByFaceSize[group.first] = uploadArrayBuffer(indexed.positions);
-
         GroupIndexing indexing;
         indexing.vertexCount = indexed.vertexCount();
         indexing.indexCount = indexed.indices.size();
-        if (fitsShortIndices(indexed))
+        const bool shortIndexType = fitsShortIndices(indexed);
+        if (plan.useColours)
+            colorBuffersByFaceSize[group.first] = uploadAndRelease(GL_ARRAY_BUFFER, indexed.colours);
+        if (plan.useNormals)
+            normalBuffersByFaceSize[group.first] = uploadAndRelease(GL_ARRAY_BUFFER, indexed.normals);
+        vertexBuffersByFaceSize[group.first] = uploadAndRelease(GL_ARRAY_BUFFER, indexed.positions);
+
+        if (shortIndexType)
         {
             indexing.indexType = GL_UNSIGNED_SHORT;
-            indexBuffersByFaceSize[group.first] = uploadBuffer(GL_ELEMENT_ARRAY_BUFFER, shortIndices(indexed));
+            std::vector<std::uint16_t> indices = shortIndices(indexed);
+            std::vector<std::uint32_t>().swap(indexed.indices);
+            indexBuffersByFaceSize[group.first] = uploadAndRelease(GL_ELEMENT_ARRAY_BUFFER, indices);
         }
         else
         {
             indexing.indexType = GL_UNSIGNED_INT;
-            indexBuffersByFaceSize[group.first] = uploadBuffer(GL_ELEMENT_ARRAY_BUFFER, indexed.indices);
+            indexBuffersByFaceSize[group.first] = uploadAndRelease(GL_ELEMENT_ARRAY_BUFFER, indexed.indices);
         }
         indexingByFaceSize[group.first] = indexing;
     }

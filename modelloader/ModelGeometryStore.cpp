@@ -1,6 +1,7 @@
 #include "modelloader/ModelGeometryStore.h"
 
 #include "modelloader/ImportMemoryLimit.h"
+#include "modelloader/LargeBlockReuseScope.h"
 #include "modelloader/ModelLoaderDescriptor.h"
 #include "modelloader/PlyHeaderCheck.h"
 
@@ -241,6 +242,9 @@ void ModelGeometryStore::importModelFile(const std::string& path)
 
 void ModelGeometryStore::importModelFile(const std::string& path, unsigned int importFlags)
 {
+    // The importer's and the flattening's large blocks are reused while the import runs, and what they
+    // leave free goes back to the system at the end.
+    const LargeBlockReuseScope reuse;
     // Assimp's own messages go to standard output and to a log file beside the model.
     aiLogStream standardOutputStream = aiGetPredefinedLogStream(aiDefaultLogStream_STDOUT, nullptr);
     aiAttachLogStream(&standardOutputStream);
@@ -251,7 +255,6 @@ void ModelGeometryStore::importModelFile(const std::string& path, unsigned int i
     if (loadModel(path, importFlags) && importedScene->mRootNode != nullptr)
     {
         std::cout << "\nloadModel('" << path << "') initialized ok.\n" << std::endl;
-        reserveForNodeGeometry(importedScene);
         flattenNodeGeometry(importedScene, importedScene->mRootNode);
         // Nothing reads the scene after the flattening: give its memory back before anything else runs.
         aiReleaseImport(importedScene);
@@ -378,10 +381,10 @@ void ModelGeometryStore::accumulateNodeBoundingBox(const aiNode* node, aiMatrix4
     matrix = saved;
 }
 
-void ModelGeometryStore::reserveForNodeGeometry(const aiScene* scene)
+void ModelGeometryStore::reserveForNodeGeometry(const aiScene* scene, const aiNode* node)
 {
     boost::unordered_map<int, GroupGrowth> growthByFaceSize;
-    countNodeGeometry(scene, scene->mRootNode, growthByFaceSize);
+    countNodeGeometry(scene, node, growthByFaceSize);
     for (const auto& entry : growthByFaceSize)
     {
         const GroupGrowth& growth = entry.second;
@@ -403,6 +406,7 @@ void ModelGeometryStore::reserveForNodeGeometry(const aiScene* scene)
 
 void ModelGeometryStore::flattenNodeGeometry(const aiScene* scene, const aiNode* node)
 {
+    reserveForNodeGeometry(scene, node);
     aiMatrix4x4 identity;
     aiIdentityMatrix4(&identity);
     flattenNodeGeometry(scene, node, identity);

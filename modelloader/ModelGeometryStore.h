@@ -74,7 +74,8 @@ class ModelGeometryStore
                                    aiVector3D& max) const;
     // Appends every face of every mesh reached from node (once per reference) to the arrays and totals,
     // positions and normals transformed by the node matrices from node down (node's parents are not
-    // applied: pass the scene's root node for the whole scene).
+    // applied: pass the scene's root node for the whole scene). Each array grows once, by what the walk
+    // will add.
     void flattenNodeGeometry(const aiScene* scene, const aiNode* node);
     // The same below a parent whose accumulated matrix is parentMatrix.
     void flattenNodeGeometry(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parentMatrix);
@@ -106,5 +107,5 @@ class ModelGeometryStore
 
   private:
     // Corner counts per face size that flattenNodeGeometry will add, used to size the arrays once.
-    void reserveForNodeGeometry(const aiScene* scene);
+    void reserveForNodeGeometry(const aiScene* scene, const aiNode* node);
 };

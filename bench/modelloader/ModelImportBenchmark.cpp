@@ -8,7 +8,13 @@
 // Each prints the growth of the peak resident set over the process's own baseline, and the payload it can
 // see: Assimp's scene (first run) or the flattened arrays (second run). Goal: the store's peak within
 // 1.3 x (scene + arrays).
+//
+// Every import here runs with the program's heap (large blocks in mappings of their own, set at the start of
+// main as the program sets it) and inside a LargeBlockReuseScope, as importModelFile runs its own import:
+// both sides of a comparison then pay the same for their memory, and only the work differs.
 
+#include "framework/Platform.h"
+#include "modelloader/LargeBlockReuseScope.h"
 #include "modelloader/ModelGeometryStore.h"
 
 #include <assimp/cimport.h>
@@ -21,6 +27,7 @@
 #include <sstream>
 #include <string>
 #include <ctime>
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace
@@ -151,25 +158,38 @@ double threadCpuSeconds()
 // Both imports in every iteration, one after the other, timed by this thread's processor time: on a busy
 // machine the two see the same conditions, so their ratio stays meaningful. Counters: the mean processor
 // time of each, and importModelFile / Assimp alone.
+// importModelFile runs inside a LargeBlockReuseScope (the heap reuses large blocks while it imports); the
+// Assimp import alone gets one too, so that both work with the same heap. Without it Assimp alone would run
+// with the program's own-mapping threshold (set in main, as the program sets it) and be the slower one.
 void BM_ImportModelFileOverAssimp(benchmark::State& state)
 {
     double assimpSeconds = 0.0;
     double storeSeconds = 0.0;
     for (auto _ : state)
     {
-        const double t0 = threadCpuSeconds();
-        const aiScene* scene = aiImportFile(modelPath.c_str(), IMPORT_FLAGS);
-        const double t1 = threadCpuSeconds();
-        if (scene == nullptr)
+        double t0 = 0.0;
+        double t1 = 0.0;
         {
-            state.SkipWithError("the model did not import");
-            return;
+            // Released inside the scope but outside the timing: the scope's end then leaves the heap as
+            // importModelFile's own scope leaves it, and each side starts from the same heap.
+            const LargeBlockReuseScope reuse;
+            t0 = threadCpuSeconds();
+            const aiScene* scene = aiImportFile(modelPath.c_str(), IMPORT_FLAGS);
+            t1 = threadCpuSeconds();
+            if (scene == nullptr)
+            {
+                state.SkipWithError("the model did not import");
+                return;
+            }
+            aiReleaseImport(scene);
         }
-        aiReleaseImport(scene);
 
         ModelGeometryStore store;
         const double t2 = threadCpuSeconds();
         {
+            // importModelFile has a scope of its own (this one then changes nothing); an import without
+            // one gets the same heap as Assimp alone from this one.
+            const LargeBlockReuseScope reuse;
             SilencedStdout silenced;
             store.importModelFile(modelPath);
         }
@@ -196,6 +216,8 @@ int measurePeakMemory(const std::string& mode)
     double arrays = 0.0;
     if (mode == "assimp")
     {
+        // The same heap as importModelFile's import.
+        const LargeBlockReuseScope reuse;
         const aiScene* imported = aiImportFile(modelPath.c_str(), IMPORT_FLAGS);
         if (imported == nullptr)
         {
@@ -230,6 +252,9 @@ int measurePeakMemory(const std::string& mode)
 
 int main(int argc, char** argv)
 {
+    // The program's heap: every block of PLATFORM_MAPPED_BLOCK_BYTES or more gets its own mapping
+    // (platformKeepLargeBlocksMapped, called first thing in the program's main).
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(PLATFORM_MAPPED_BLOCK_BYTES));
     const std::string peakOption = "--peak-memory=";
     if (argc >= 2 && std::strncmp(argv[1], peakOption.c_str(), peakOption.size()) == 0)
     {
