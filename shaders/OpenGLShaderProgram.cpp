@@ -52,6 +52,14 @@ int OpenGLShaderProgram::directionalLightMask(int lights)
     return mask;
 }
 
+void OpenGLShaderProgram::rememberLinkStatus()
+{
+    GLint linked = GL_FALSE;
+    if (glIsProgram(programObject) == GL_TRUE)
+        glGetProgramiv(programObject, GL_LINK_STATUS, &linked);
+    linkedAtBuild = linked == GL_TRUE;
+}
+
 void OpenGLShaderProgram::useProgram()
 {
     if (glIsProgram(programObject) == GL_TRUE)

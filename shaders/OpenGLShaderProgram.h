@@ -69,11 +69,20 @@ class OpenGLShaderProgram
     // linked program lacks are skipped.
     void setUniformValues(const UniformValueList& values);
 
+  public:
+    // Asks the driver once whether the program linked and keeps the answer
+    // (ProgramVariantDrawing.h calls it when a variant has been built).
+    void rememberLinkStatus();
+    bool linkedWhenBuilt() const { return linkedAtBuild; }
+
+  protected:
+
     const OpenGLDriverInfo* driverInfo;
     std::unique_ptr<ShaderSourceHeader> header;
     std::unique_ptr<ShaderLibraryLoader> loader;
     GLuint programObject = 0;
     GLuint drawnProgramObject = 0; // 0: programObject itself
+    bool linkedAtBuild = false;    // set by rememberLinkStatus
     std::map<std::string, GLint, std::less<>> uniformLocations;
 
   private:

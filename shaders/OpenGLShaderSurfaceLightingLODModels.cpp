@@ -1,5 +1,6 @@
 #include "shaders/OpenGLShaderSurfaceLightingLODModels.h"
 
+#include "shaders/ProgramVariantDrawing.h"
 #include "shaders/SurfaceLightingHeaders.h"
 #include "shaders/SurfaceLightingUniforms.h"
 
@@ -103,10 +104,7 @@ void OpenGLShaderSurfaceLightingLODModels::drawWithVariant(const UniformValueLis
         made->buildShaderProgram();
         return made;
     };
-    OpenGLShaderSurfaceLightingLODModels& variant = variants.variantFor(key, build);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(variant.programObject, GL_LINK_STATUS, &linked);
-    OpenGLShaderSurfaceLightingLODModels& drawn = linked == GL_TRUE ? variant : *this;
+    OpenGLShaderSurfaceLightingLODModels& drawn = programToDraw(variants, key, *this, build);
     drawn.useProgram();
     drawn.setUniformValues(values);
     drawnProgramObject = drawn.programObject;

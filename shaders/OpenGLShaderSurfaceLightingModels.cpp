@@ -1,5 +1,6 @@
 #include "shaders/OpenGLShaderSurfaceLightingModels.h"
 
+#include "shaders/ProgramVariantDrawing.h"
 #include "shaders/SurfaceLightingHeaders.h"
 #include "shaders/SurfaceLightingUniforms.h"
 
@@ -95,10 +96,7 @@ void OpenGLShaderSurfaceLightingModels::drawWithVariant(const UniformValueList& 
         made->buildShaderProgram();
         return made;
     };
-    OpenGLShaderSurfaceLightingModels& variant = variants.variantFor(key, build);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(variant.programObject, GL_LINK_STATUS, &linked);
-    OpenGLShaderSurfaceLightingModels& drawn = linked == GL_TRUE ? variant : *this;
+    OpenGLShaderSurfaceLightingModels& drawn = programToDraw(variants, key, *this, build);
     drawn.useProgram();
     drawn.setUniformValues(values);
     drawnProgramObject = drawn.programObject;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -320,5 +321,87 @@ TEST(SurfaceLightingLODUniformsGL, TessellationValuesArriveAndLocationsAreAskedO
         program.getProgramObject(),
         {{"tessellationLevel", true, 32.0f}, {"useAdaptiveTessellation", false, 0}, {"texture", false, 0}});
     EXPECT_EQ(2u, program.variantCount());
+    glUseProgram(0);
+}
+
+namespace
+{
+// Counts glGetProgramiv(…, GL_LINK_STATUS, …) queries while alive.
+class LinkStatusSpy
+{
+  public:
+    LinkStatusSpy() : saved(__glewGetProgramiv)
+    {
+        queries = 0;
+        original = saved;
+        __glewGetProgramiv = &record;
+    }
+    ~LinkStatusSpy() { __glewGetProgramiv = saved; }
+
+    static int queries;
+
+  private:
+    static void GLAPIENTRY record(GLuint program, GLenum name, GLint* value)
+    {
+        if (name == GL_LINK_STATUS)
+            ++queries;
+        original(program, name, value);
+    }
+    static PFNGLGETPROGRAMIVPROC original;
+    PFNGLGETPROGRAMIVPROC saved;
+};
+int LinkStatusSpy::queries = 0;
+PFNGLGETPROGRAMIVPROC LinkStatusSpy::original = nullptr;
+} // namespace
+
+// Whether a variant linked is asked when it is built, not at every draw: frames
+// that repeat their settings ask the driver nothing about the link, and the
+// linked variant is what they draw with.
+TEST(SurfaceLightingUniformsGL, LinkStatusIsAskedWhenAVariantIsBuiltNotPerDraw)
+{
+    if (!testDriver().supportsGLSL330)
+        GTEST_SKIP() << "no variants below OpenGL 3.3";
+    auto surface = builtSurfaceProgram();
+    std::unique_ptr<OpenGLShaderSurfaceLightingLODModels> lod;
+    if (tessellationLODSupported(testDriver()))
+    {
+        lod = std::make_unique<OpenGLShaderSurfaceLightingLODModels>(&testDriver(), false, false);
+        lod->buildShaderProgram();
+        glPatchParameteri(GL_PATCH_VERTICES, 3);
+    }
+    const std::vector<std::pair<const char*, std::function<GLuint()>>> frames = {
+        {"surface",
+         [&]()
+         {
+             surface->setUniforms(PHONG, false, 1.0f, false, false, false, false, false, false, false, false,
+                                  1.0f, 0.0f);
+             return surface->getProgramObject();
+         }},
+        {"tessellated",
+         [&]()
+         {
+             if (!lod)
+                 return GLuint(0);
+             lod->setUniforms(PN_TRIANGLES, 1.0f, 4.0f, false, false, false, false, PHONG, false, 1.0f, false,
+                              false, false, false, false, false, false, false, 1.0f, 0.0f);
+             return lod->getProgramObject();
+         }}};
+    for (const auto& [name, frame] : frames)
+    {
+        SCOPED_TRACE(name);
+        LinkStatusSpy spy;
+        const GLuint drawn = frame();
+        if (drawn == 0)
+            continue; // no tessellation at this level
+        EXPECT_GE(LinkStatusSpy::queries, 1) << "the new variant's link is checked";
+        const int afterBuild = LinkStatusSpy::queries;
+        for (int repeat = 0; repeat < 3; ++repeat)
+            EXPECT_EQ(drawn, frame());
+        EXPECT_EQ(afterBuild, LinkStatusSpy::queries);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(drawn, GL_LINK_STATUS, &linked);
+        EXPECT_EQ(GL_TRUE, linked);
+        EXPECT_EQ(static_cast<GLint>(drawn), currentProgram());
+    }
     glUseProgram(0);
 }
