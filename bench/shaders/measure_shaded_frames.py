@@ -54,6 +54,16 @@ def key(window, name):
     subprocess.run(["xdotool", "key", "--window", window, name], check=False)
 
 
+def choose_lighting(proc, window, name):
+    """Presses `name` until the program logs the lighting model it chose (a key sent while another
+    window, such as glmark2's, had the focus can be lost)."""
+    for _ in range(5):
+        key(window, name)
+        if next_line(proc, "currentLightingModel: ", timeout=15.0) is not None:
+            return
+    sys.exit("the program did not take the key " + name)
+
+
 def cpu_seconds(pid):
     fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
@@ -86,7 +96,7 @@ def run_glmark2(seconds):
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     pixels = None
     time.sleep(min(3.0, seconds / 2))
-    found = subprocess.run(["xdotool", "search", "--name", "glmark2"], capture_output=True, text=True).stdout.split()
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "glmark2"], capture_output=True, text=True).stdout.split()
     if found:
         shot = "/tmp/glmark2_frame.png"
         subprocess.run(["import", "-window", found[0], shot], capture_output=True)
@@ -95,6 +105,7 @@ def run_glmark2(seconds):
     match = re.search(r"FPS: (\d+).*User: ([\d.]+) ms, System: ([\d.]+) ms", out)
     if not match:
         sys.exit("no glmark2 result:\n" + out)
+    print(match.group(0))
     return float(match.group(1)), float(match.group(2)) + float(match.group(3)), pixels
 
 
@@ -117,9 +128,9 @@ def main():
     results = {"phong": [], "fixed": []}
     glmark2 = []
     for _ in range(args.rounds):
-        key(window, "2")
+        choose_lighting(proc, window, "2")
         results["phong"].append(measure(proc, args.seconds))
-        key(window, "1")
+        choose_lighting(proc, window, "1")
         results["fixed"].append(measure(proc, args.seconds))
         if args.glmark2:
             glmark2.append(run_glmark2(args.seconds))
@@ -135,7 +146,7 @@ def main():
     for index, (fps, cpu, theirs) in enumerate(glmark2):
         (phong_fps, phong_cpu), (_, fixed_cpu) = results["phong"][index], results["fixed"][index]
         line = "round %d: glmark2 %.0f FPS %.1f CPU ms/frame, %s px" % (index + 1, fps, cpu, theirs)
-        if theirs and pixels:
+        if theirs and pixels and fps > 0 and int(theirs) > 0:
             line += "; shaded px/s %.2fx glmark2" % (phong_fps * int(pixels) / (fps * int(theirs)))
         print(line + "; Phong/fixed CPU %.2f" % (phong_cpu / fixed_cpu))
 
