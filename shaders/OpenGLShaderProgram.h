@@ -62,6 +62,11 @@ class OpenGLShaderProgram
     // position's w is 0), for lights 0 .. lights - 1.
     static int directionalLightMask(int lights);
 
+    // True when the GL state gives front and back faces the same emission,
+    // specular colour and shininess, and colour material does not track one of
+    // them on one side only.
+    static bool bothSidesShareMaterial();
+
     // glUseProgram with this program if it is a valid program object.
     void useProgram();
 

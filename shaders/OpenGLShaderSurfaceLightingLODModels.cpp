@@ -93,8 +93,10 @@ void OpenGLShaderSurfaceLightingLODModels::setUniforms(
 
 void OpenGLShaderSurfaceLightingLODModels::drawWithVariant(const UniformValueList& values, int patchVertices)
 {
-    const SurfaceLightingVariant key =
+    SurfaceLightingVariant key =
         surfaceLightingLODVariantOf(values, directionalLightMask(maxSpecialisedLights), patchVertices);
+    // The outline's variant (no lighting) stays one for every material.
+    key.frontMaterialOnly = !key.enforceColor && bothSidesShareMaterial();
     const auto build = [&]()
     {
         auto made = std::make_unique<OpenGLShaderSurfaceLightingLODModels>(driverInfo, useGeometryShader,

@@ -85,8 +85,10 @@ void OpenGLShaderSurfaceLightingModels::setUniforms(int lightingModel, bool useO
 
 void OpenGLShaderSurfaceLightingModels::drawWithVariant(const UniformValueList& values)
 {
-    const SurfaceLightingVariant key =
+    SurfaceLightingVariant key =
         surfaceLightingVariantOf(values, directionalLightMask(maxSpecialisedLights));
+    // The outline's variant (no lighting) stays one for every material.
+    key.frontMaterialOnly = !key.enforceColor && bothSidesShareMaterial();
     const auto build = [&]()
     {
         auto made = std::make_unique<OpenGLShaderSurfaceLightingModels>(driverInfo, useGeometryShader,

@@ -405,3 +405,75 @@ TEST(SurfaceLightingUniformsGL, LinkStatusIsAskedWhenAVariantIsBuiltNotPerDraw)
     }
     glUseProgram(0);
 }
+
+// A variant reads the back material only where the two sides differ: with
+// equal materials both sides draw the front one, and as soon as the back
+// emission differs the back face shows it again, from another variant.
+TEST(SurfaceLightingUniformsGL, BackFacesShowTheBackMaterialWhereItDiffers)
+{
+    if (!testDriver().supportsGLSL330)
+        GTEST_SKIP() << "no variants below OpenGL 3.3";
+    auto program = builtSurfaceProgram();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glViewport(0, 0, 8, 8);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_COLOR_MATERIAL);
+    const GLfloat black[4] = {0, 0, 0, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.0f);
+
+    // The quad's colour (ambient and diffuse) is black: what is left is the emission of the side drawn.
+    auto drawBackFace = [&]()
+    {
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        program->setUniforms(PHONG, false, 1.0f, false, false, false, false, false, false, false, false, 1.0f,
+                             0.0f);
+        const GLuint drawn = program->getProgramObject();
+        glColor4f(0, 0, 0, 1);
+        glBegin(GL_QUADS); // clockwise: the back face is towards the viewer
+        glVertex2f(-1, -1);
+        glVertex2f(-1, 1);
+        glVertex2f(1, 1);
+        glVertex2f(1, -1);
+        glEnd();
+        glUseProgram(0);
+        GLubyte pixel[4] = {0, 0, 0, 0};
+        glReadPixels(4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        return std::make_pair(drawn, std::vector<int>{pixel[0], pixel[1], pixel[2]});
+    };
+
+    const GLfloat green[4] = {0, 1, 0, 1};
+    const GLfloat red[4] = {1, 0, 0, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, green);
+    const auto same = drawBackFace();
+    EXPECT_EQ((std::vector<int>{0, 255, 0}), same.second) << "equal materials";
+
+    glMaterialfv(GL_BACK, GL_EMISSION, red);
+    const auto differing = drawBackFace();
+    EXPECT_EQ((std::vector<int>{255, 0, 0}), differing.second) << "back emission red, front green";
+    EXPECT_NE(same.first, differing.first);
+
+    glMaterialfv(GL_FRONT, GL_EMISSION, red);
+    const auto sameAgain = drawBackFace();
+    EXPECT_EQ((std::vector<int>{255, 0, 0}), sameAgain.second) << "both red";
+    EXPECT_EQ(same.first, sameAgain.first) << "the variant for equal materials is kept";
+    EXPECT_EQ(2u, program->variantCount());
+
+    const GLfloat defaultEmission[4] = {0, 0, 0, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, defaultEmission);
+    glColor4f(1, 1, 1, 1);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
+}
