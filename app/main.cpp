@@ -10,6 +10,7 @@
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -18,6 +19,20 @@
 
 namespace
 {
+// Free memory at the top of the heap that is kept for the next frame instead of going back to the system.
+constexpr int KEPT_HEAP_TOP_BYTES = 64 * 1024 * 1024;
+
+// A software driver allocates its binned triangles in blocks below the mapping threshold each frame and
+// frees them when the frame is rasterised. With glibc's trim threshold at its 128 KB default (fixed once
+// the mapping threshold is set), that memory went back to the system at the end of every frame and was
+// faulted in again in the next: with a per-pixel lighting program, whose triangles carry more
+// interpolants, about 150 page faults and a third more CPU time a frame on glmark2's bunny. Large blocks
+// still get their own mapping and are returned when freed.
+void keepFrameMemoryOnTheHeap()
+{
+    mallopt(M_TRIM_THRESHOLD, KEPT_HEAP_TOP_BYTES);
+}
+
 TestInterface* activeTest = nullptr;
 
 // Scripting additions: leave after a number of frames, save the last frame.
@@ -104,6 +119,7 @@ void closeCallback()
 int main(int argc, char** argv)
 {
     platformKeepLargeBlocksMapped();
+    keepFrameMemoryOnTheHeap();
     // As typed: glutInit takes its own options out of argv.
     const std::vector<std::string> commandLine(argv, argv + argc);
     const CommandLineResult parsed = parseCommandLine(argc, argv);

@@ -52,6 +52,39 @@ int OpenGLShaderProgram::directionalLightMask(int lights)
     return mask;
 }
 
+bool OpenGLShaderProgram::bothSidesShareMaterial()
+{
+    if (glIsEnabled(GL_COLOR_MATERIAL) == GL_TRUE)
+    {
+        GLint face = GL_FRONT_AND_BACK;
+        GLint parameter = GL_AMBIENT_AND_DIFFUSE;
+        glGetIntegerv(GL_COLOR_MATERIAL_FACE, &face);
+        glGetIntegerv(GL_COLOR_MATERIAL_PARAMETER, &parameter);
+        if (face != GL_FRONT_AND_BACK && (parameter == GL_EMISSION || parameter == GL_SPECULAR))
+            return false;
+    }
+    for (const GLenum name : {GL_EMISSION, GL_SPECULAR, GL_SHININESS})
+    {
+        GLfloat front[4] = {0, 0, 0, 0};
+        GLfloat back[4] = {0, 0, 0, 0};
+        glGetMaterialfv(GL_FRONT, name, front);
+        glGetMaterialfv(GL_BACK, name, back);
+        const int count = name == GL_SHININESS ? 1 : 4;
+        for (int i = 0; i < count; ++i)
+            if (front[i] != back[i])
+                return false;
+    }
+    return true;
+}
+
+void OpenGLShaderProgram::rememberLinkStatus()
+{
+    GLint linked = GL_FALSE;
+    if (glIsProgram(programObject) == GL_TRUE)
+        glGetProgramiv(programObject, GL_LINK_STATUS, &linked);
+    linkedAtBuild = linked == GL_TRUE;
+}
+
 void OpenGLShaderProgram::useProgram()
 {
     if (glIsProgram(programObject) == GL_TRUE)

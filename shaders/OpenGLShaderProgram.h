@@ -62,6 +62,11 @@ class OpenGLShaderProgram
     // position's w is 0), for lights 0 .. lights - 1.
     static int directionalLightMask(int lights);
 
+    // True when the GL state gives front and back faces the same emission,
+    // specular colour and shininess, and colour material does not track one of
+    // them on one side only.
+    static bool bothSidesShareMaterial();
+
     // glUseProgram with this program if it is a valid program object.
     void useProgram();
 
@@ -69,11 +74,20 @@ class OpenGLShaderProgram
     // linked program lacks are skipped.
     void setUniformValues(const UniformValueList& values);
 
+  public:
+    // Asks the driver once whether the program linked and keeps the answer
+    // (ProgramVariantDrawing.h calls it when a variant has been built).
+    void rememberLinkStatus();
+    bool linkedWhenBuilt() const { return linkedAtBuild; }
+
+  protected:
+
     const OpenGLDriverInfo* driverInfo;
     std::unique_ptr<ShaderSourceHeader> header;
     std::unique_ptr<ShaderLibraryLoader> loader;
     GLuint programObject = 0;
     GLuint drawnProgramObject = 0; // 0: programObject itself
+    bool linkedAtBuild = false;    // set by rememberLinkStatus
     std::map<std::string, GLint, std::less<>> uniformLocations;
 
   private:

@@ -1,5 +1,6 @@
 #include "shaders/OpenGLShaderSurfaceLightingLODModels.h"
 
+#include "shaders/ProgramVariantDrawing.h"
 #include "shaders/SurfaceLightingHeaders.h"
 #include "shaders/SurfaceLightingUniforms.h"
 
@@ -92,8 +93,10 @@ void OpenGLShaderSurfaceLightingLODModels::setUniforms(
 
 void OpenGLShaderSurfaceLightingLODModels::drawWithVariant(const UniformValueList& values, int patchVertices)
 {
-    const SurfaceLightingVariant key =
+    SurfaceLightingVariant key =
         surfaceLightingLODVariantOf(values, directionalLightMask(maxSpecialisedLights), patchVertices);
+    // The outline's variant (no lighting) stays one for every material.
+    key.frontMaterialOnly = !key.enforceColor && bothSidesShareMaterial();
     const auto build = [&]()
     {
         auto made = std::make_unique<OpenGLShaderSurfaceLightingLODModels>(driverInfo, useGeometryShader,
@@ -103,10 +106,7 @@ void OpenGLShaderSurfaceLightingLODModels::drawWithVariant(const UniformValueLis
         made->buildShaderProgram();
         return made;
     };
-    OpenGLShaderSurfaceLightingLODModels& variant = variants.variantFor(key, build);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(variant.programObject, GL_LINK_STATUS, &linked);
-    OpenGLShaderSurfaceLightingLODModels& drawn = linked == GL_TRUE ? variant : *this;
+    OpenGLShaderSurfaceLightingLODModels& drawn = programToDraw(variants, key, *this, build);
     drawn.useProgram();
     drawn.setUniformValues(values);
     drawnProgramObject = drawn.programObject;

@@ -1,5 +1,6 @@
 #include "shaders/OpenGLShaderSurfaceLightingModels.h"
 
+#include "shaders/ProgramVariantDrawing.h"
 #include "shaders/SurfaceLightingHeaders.h"
 #include "shaders/SurfaceLightingUniforms.h"
 
@@ -84,8 +85,10 @@ void OpenGLShaderSurfaceLightingModels::setUniforms(int lightingModel, bool useO
 
 void OpenGLShaderSurfaceLightingModels::drawWithVariant(const UniformValueList& values)
 {
-    const SurfaceLightingVariant key =
+    SurfaceLightingVariant key =
         surfaceLightingVariantOf(values, directionalLightMask(maxSpecialisedLights));
+    // The outline's variant (no lighting) stays one for every material.
+    key.frontMaterialOnly = !key.enforceColor && bothSidesShareMaterial();
     const auto build = [&]()
     {
         auto made = std::make_unique<OpenGLShaderSurfaceLightingModels>(driverInfo, useGeometryShader,
@@ -95,10 +98,7 @@ void OpenGLShaderSurfaceLightingModels::drawWithVariant(const UniformValueList& 
         made->buildShaderProgram();
         return made;
     };
-    OpenGLShaderSurfaceLightingModels& variant = variants.variantFor(key, build);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(variant.programObject, GL_LINK_STATUS, &linked);
-    OpenGLShaderSurfaceLightingModels& drawn = linked == GL_TRUE ? variant : *this;
+    OpenGLShaderSurfaceLightingModels& drawn = programToDraw(variants, key, *this, build);
     drawn.useProgram();
     drawn.setUniformValues(values);
     drawnProgramObject = drawn.programObject;

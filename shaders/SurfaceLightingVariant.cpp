@@ -77,6 +77,8 @@ void writeVariantDefines(ShaderSourceHeader& header, const SurfaceLightingVarian
     header.writeFlagDefine("SPECIALISED_ENFORCE_COLOR", variant.enforceColor);
     header.writeValueDefine("SPECIALISED_NUMBER_OF_LIGHTS", std::to_string(variant.numberOfLights));
     header.writeValueDefine("SPECIALISED_DIRECTIONAL_LIGHTS", std::to_string(variant.directionalLights));
+    if (variant.frontMaterialOnly)
+        header.writeFlagDefine("SPECIALISED_FRONT_MATERIAL_ONLY", true);
     if (variant.lodModel >= 0)
         header.writeValueDefine("SPECIALISED_LOD_MODEL", std::to_string(variant.lodModel));
     if (variant.patchCorners > 0)

@@ -28,6 +28,9 @@ struct SurfaceLightingVariant
     // Bit i set: light i is directional. Not a uniform: read from the light
     // positions of the GL state, which decide the code of the light term.
     int directionalLights = 0;
+    // Front and back faces have the same emission, specular colour and shininess (read from the GL
+    // state, as directionalLights): the variant reads gl_FrontMaterial alone. Not a uniform either.
+    bool frontMaterialOnly = false;
     // Tessellated program only; -1 in the surface program.
     int lodModel = -1;
     int patchCorners = 0; // control points the tessellation control stage outputs
@@ -35,7 +38,8 @@ struct SurfaceLightingVariant
     auto tie() const
     {
         return std::tie(lightingModel, orenNayar, texturing, texturingMode, sphereMapCoordinates, fog,
-                        enforceColor, numberOfLights, directionalLights, lodModel, patchCorners);
+                        enforceColor, numberOfLights, directionalLights, frontMaterialOnly, lodModel,
+                        patchCorners);
     }
 };
 

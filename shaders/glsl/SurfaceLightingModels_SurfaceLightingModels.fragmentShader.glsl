@@ -167,11 +167,19 @@ vec4 litSurfaceColor(vec3 interpolatedNormal, vec3 eyeVector, vec4 color, vec2 t
         normal = -normal;
     vec3 position = -eyeVector;
 
-    vec4 emission = gl_FrontFacing ? gl_FrontMaterial.emission : gl_BackMaterial.emission;
-    vec4 specularColor = gl_FrontFacing ? gl_FrontMaterial.specular : gl_BackMaterial.specular;
     // At least 1: pow(0, 0) is undefined, and a shininess of 0 comes with a black
     // specular colour anyway.
+#if defined(SPECIALISED_FRONT_MATERIAL_ONLY)
+    // Both sides have the same material here (the variant was picked for that):
+    // the back material is not read at all.
+    vec4 emission = gl_FrontMaterial.emission;
+    vec4 specularColor = gl_FrontMaterial.specular;
+    float shininess = max(gl_FrontMaterial.shininess, 1.0);
+#else
+    vec4 emission = gl_FrontFacing ? gl_FrontMaterial.emission : gl_BackMaterial.emission;
+    vec4 specularColor = gl_FrontFacing ? gl_FrontMaterial.specular : gl_BackMaterial.specular;
     float shininess = max(gl_FrontFacing ? gl_FrontMaterial.shininess : gl_BackMaterial.shininess, 1.0);
+#endif
 
     vec4 baseColor = color;
     vec4 texel = vec4(1.0);

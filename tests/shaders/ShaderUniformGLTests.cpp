@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -321,4 +322,158 @@ TEST(SurfaceLightingLODUniformsGL, TessellationValuesArriveAndLocationsAreAskedO
         {{"tessellationLevel", true, 32.0f}, {"useAdaptiveTessellation", false, 0}, {"texture", false, 0}});
     EXPECT_EQ(2u, program.variantCount());
     glUseProgram(0);
+}
+
+namespace
+{
+// Counts glGetProgramiv(…, GL_LINK_STATUS, …) queries while alive.
+class LinkStatusSpy
+{
+  public:
+    LinkStatusSpy() : saved(__glewGetProgramiv)
+    {
+        queries = 0;
+        original = saved;
+        __glewGetProgramiv = &record;
+    }
+    ~LinkStatusSpy() { __glewGetProgramiv = saved; }
+
+    static int queries;
+
+  private:
+    static void GLAPIENTRY record(GLuint program, GLenum name, GLint* value)
+    {
+        if (name == GL_LINK_STATUS)
+            ++queries;
+        original(program, name, value);
+    }
+    static PFNGLGETPROGRAMIVPROC original;
+    PFNGLGETPROGRAMIVPROC saved;
+};
+int LinkStatusSpy::queries = 0;
+PFNGLGETPROGRAMIVPROC LinkStatusSpy::original = nullptr;
+} // namespace
+
+// Whether a variant linked is asked when it is built, not at every draw: frames
+// that repeat their settings ask the driver nothing about the link, and the
+// linked variant is what they draw with.
+TEST(SurfaceLightingUniformsGL, LinkStatusIsAskedWhenAVariantIsBuiltNotPerDraw)
+{
+    if (!testDriver().supportsGLSL330)
+        GTEST_SKIP() << "no variants below OpenGL 3.3";
+    auto surface = builtSurfaceProgram();
+    std::unique_ptr<OpenGLShaderSurfaceLightingLODModels> lod;
+    if (tessellationLODSupported(testDriver()))
+    {
+        lod = std::make_unique<OpenGLShaderSurfaceLightingLODModels>(&testDriver(), false, false);
+        lod->buildShaderProgram();
+        glPatchParameteri(GL_PATCH_VERTICES, 3);
+    }
+    const std::vector<std::pair<const char*, std::function<GLuint()>>> frames = {
+        {"surface",
+         [&]()
+         {
+             surface->setUniforms(PHONG, false, 1.0f, false, false, false, false, false, false, false, false,
+                                  1.0f, 0.0f);
+             return surface->getProgramObject();
+         }},
+        {"tessellated",
+         [&]()
+         {
+             if (!lod)
+                 return GLuint(0);
+             lod->setUniforms(PN_TRIANGLES, 1.0f, 4.0f, false, false, false, false, PHONG, false, 1.0f, false,
+                              false, false, false, false, false, false, false, 1.0f, 0.0f);
+             return lod->getProgramObject();
+         }}};
+    for (const auto& [name, frame] : frames)
+    {
+        SCOPED_TRACE(name);
+        LinkStatusSpy spy;
+        const GLuint drawn = frame();
+        if (drawn == 0)
+            continue; // no tessellation at this level
+        EXPECT_GE(LinkStatusSpy::queries, 1) << "the new variant's link is checked";
+        const int afterBuild = LinkStatusSpy::queries;
+        for (int repeat = 0; repeat < 3; ++repeat)
+            EXPECT_EQ(drawn, frame());
+        EXPECT_EQ(afterBuild, LinkStatusSpy::queries);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(drawn, GL_LINK_STATUS, &linked);
+        EXPECT_EQ(GL_TRUE, linked);
+        EXPECT_EQ(static_cast<GLint>(drawn), currentProgram());
+    }
+    glUseProgram(0);
+}
+
+// A variant reads the back material only where the two sides differ: with
+// equal materials both sides draw the front one, and as soon as the back
+// emission differs the back face shows it again, from another variant.
+TEST(SurfaceLightingUniformsGL, BackFacesShowTheBackMaterialWhereItDiffers)
+{
+    if (!testDriver().supportsGLSL330)
+        GTEST_SKIP() << "no variants below OpenGL 3.3";
+    auto program = builtSurfaceProgram();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glViewport(0, 0, 8, 8);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_COLOR_MATERIAL);
+    const GLfloat black[4] = {0, 0, 0, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.0f);
+
+    // The quad's colour (ambient and diffuse) is black: what is left is the emission of the side drawn.
+    auto drawBackFace = [&]()
+    {
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        program->setUniforms(PHONG, false, 1.0f, false, false, false, false, false, false, false, false, 1.0f,
+                             0.0f);
+        const GLuint drawn = program->getProgramObject();
+        glColor4f(0, 0, 0, 1);
+        glBegin(GL_QUADS); // clockwise: the back face is towards the viewer
+        glVertex2f(-1, -1);
+        glVertex2f(-1, 1);
+        glVertex2f(1, 1);
+        glVertex2f(1, -1);
+        glEnd();
+        glUseProgram(0);
+        GLubyte pixel[4] = {0, 0, 0, 0};
+        glReadPixels(4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        return std::make_pair(drawn, std::vector<int>{pixel[0], pixel[1], pixel[2]});
+    };
+
+    const GLfloat green[4] = {0, 1, 0, 1};
+    const GLfloat red[4] = {1, 0, 0, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, green);
+    const auto same = drawBackFace();
+    EXPECT_EQ((std::vector<int>{0, 255, 0}), same.second) << "equal materials";
+
+    glMaterialfv(GL_BACK, GL_EMISSION, red);
+    const auto differing = drawBackFace();
+    EXPECT_EQ((std::vector<int>{255, 0, 0}), differing.second) << "back emission red, front green";
+    EXPECT_NE(same.first, differing.first);
+
+    glMaterialfv(GL_FRONT, GL_EMISSION, red);
+    const auto sameAgain = drawBackFace();
+    EXPECT_EQ((std::vector<int>{255, 0, 0}), sameAgain.second) << "both red";
+    EXPECT_EQ(same.first, sameAgain.first) << "the variant for equal materials is kept";
+    EXPECT_EQ(2u, program->variantCount());
+
+    const GLfloat defaultEmission[4] = {0, 0, 0, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, defaultEmission);
+    glColor4f(1, 1, 1, 1);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
 }

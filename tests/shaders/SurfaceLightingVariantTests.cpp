@@ -141,3 +141,24 @@ TEST(SurfaceLightingVariant, DefinesGoBeforeTheClosingLineDirective)
               "#line 1\n",
               header.text());
 }
+
+// The shared-material flag is a key of its own and the only define it adds; a
+// variant without it reads both materials, with the header text it always had.
+TEST(SurfaceLightingVariant, FrontMaterialOnlyIsItsOwnVariantAndDefine)
+{
+    SurfaceLightingVariant twoMaterials;
+    SurfaceLightingVariant oneMaterial;
+    oneMaterial.frontMaterialOnly = true;
+    EXPECT_FALSE(twoMaterials == oneMaterial);
+    EXPECT_TRUE(twoMaterials < oneMaterial || oneMaterial < twoMaterials);
+
+    auto definesOf = [](const SurfaceLightingVariant& variant)
+    {
+        ShaderSourceHeader header(nullptr);
+        writeVariantDefines(header, variant);
+        return header.text();
+    };
+    const std::string flag = "#define SPECIALISED_FRONT_MATERIAL_ONLY 1\n";
+    EXPECT_EQ(std::string::npos, definesOf(twoMaterials).find("FRONT_MATERIAL"));
+    EXPECT_EQ(definesOf(twoMaterials) + flag, definesOf(oneMaterial));
+}
