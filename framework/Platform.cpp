@@ -35,6 +35,11 @@ bool platformKeepLargeBlocksMapped()
     return mallopt(M_MMAP_THRESHOLD, static_cast<int>(PLATFORM_MAPPED_BLOCK_BYTES)) == 1;
 }
 
+bool platformReturnFreedHeap()
+{
+    return malloc_trim(0) == 1;
+}
+
 namespace
 {
 bool glxEntryPointsLoaded = false;

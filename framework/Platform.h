@@ -1,7 +1,7 @@
 #pragma once
 // The small platform layer: a monotonic tick counter, the number of logical
-// processors, the heap's treatment of large blocks, and the window system's
-// swap-interval (VSync) request.
+// processors, the heap's treatment of large blocks and of freed space, and the
+// window system's swap-interval (VSync) request.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +25,13 @@ constexpr std::size_t PLATFORM_MAPPED_BLOCK_BYTES = 128 * 1024;
 // the sizes the window had before, not on what is in use. Call it once, first
 // thing in main. Returns whether the heap took the setting.
 bool platformKeepLargeBlocksMapped();
+
+// Gives the free space inside the heap back to the system (its free pages leave
+// the resident set). glibc otherwise keeps what the heap once held: after many
+// blocks are freed at once the resident size stays at its high-water mark. It
+// walks the heap, so call it after rare events that free much (programs deleted,
+// big caches dropped), not every frame. Returns whether any memory went back.
+bool platformReturnFreedHeap();
 
 // Which swap-control extension the current GLX context offers.
 enum class SwapControl
