@@ -59,8 +59,17 @@ Lines effects(int test)
     lines.push_back({"motion-blur", "F6"});
 
     // F10 switches tessellation on at level 32; 'n' and 'm' step the level by one.
-    const std::pair<int, std::string> levels[] = {
-        {1, repeated("n", 31)}, {8, repeated("n", 24)}, {32, ""}, {64, repeated("m", 32)}};
+    // On a software driver such as llvmpipe the tessellated scenes cost too much
+    // for the higher levels (test 2 at level 8 on its start mesh of 38 steps took
+    // over 100 s a frame, and every scenario measures at least 30 frames), so the
+    // sweep is capped: test 2 tessellates a mesh of 10 steps ('z' 28 times) at
+    // levels 1 to 16; test 3's model is the user's, and its default model runs at
+    // about 0.1 FPS already at level 1, so its sweep stays at level 1. Higher
+    // levels are for a scenario file (see docs/benchmark-tessellation.txt).
+    const std::string base = test == 2 ? repeated("z", 28) : "";
+    std::vector<std::pair<int, std::string>> levels = {{1, repeated("n", 31)}};
+    if (test == 2)
+        levels = {{1, repeated("n", 31)}, {4, repeated("n", 28)}, {8, repeated("n", 24)}, {16, repeated("n", 16)}};
     // Test 3 starts at the triangle-position metric and the space key steps through
     // light, contour, all and none; test 2 has the position metric, switched off by space.
     Lines metrics;
@@ -75,12 +84,14 @@ Lines effects(int test)
     for (const auto& level : levels)
         for (const auto& metric : metrics)
             lines.push_back({"tess-" + std::to_string(level.first) + "-" + metric.first,
-                             joined(joined("F10", level.second), metric.second)});
+                             joined(joined(joined(base, "F10"), level.second), metric.second)});
 
+    // The geometry stage on its own, and after the tessellator at the sweep's top level.
+    const auto& top = levels.back();
     lines.push_back({"gs-shrink", "F8"});
     lines.push_back({"gs-normals", "F9"});
-    lines.push_back({"tess-gs-shrink", "F11"});
-    lines.push_back({"tess-gs-normals", "F12"});
+    lines.push_back({"tess-" + std::to_string(top.first) + "-gs-shrink", joined(joined(base, "F11"), top.second)});
+    lines.push_back({"tess-" + std::to_string(top.first) + "-gs-normals", joined(joined(base, "F12"), top.second)});
     return lines;
 }
 

@@ -16,6 +16,40 @@ bool sameColour(const float a[4], const float b[4])
 {
     return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
 }
+
+// Whether blending an opaque fragment (alpha 1) gives the fragment itself with
+// the current blend functions: GL_FUNC_ADD with a source factor of one or source
+// alpha and a destination factor of zero or one minus source alpha, for colour
+// and alpha alike (the functions the tests use are source alpha, one minus
+// source alpha).
+bool blendingKeepsOpaqueFragments()
+{
+    GLint equation[2] = {GL_FUNC_ADD, GL_FUNC_ADD};
+    GLint factors[4] = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
+    if (GLEW_VERSION_2_0)
+    {
+        glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation[0]);
+        glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &equation[1]);
+    }
+    if (GLEW_VERSION_1_4)
+    {
+        glGetIntegerv(GL_BLEND_SRC_RGB, &factors[0]);
+        glGetIntegerv(GL_BLEND_DST_RGB, &factors[1]);
+        glGetIntegerv(GL_BLEND_SRC_ALPHA, &factors[2]);
+        glGetIntegerv(GL_BLEND_DST_ALPHA, &factors[3]);
+    }
+    else
+    {
+        glGetIntegerv(GL_BLEND_SRC, &factors[0]);
+        glGetIntegerv(GL_BLEND_DST, &factors[1]);
+        factors[2] = factors[0];
+        factors[3] = factors[1];
+    }
+    auto sourceIsOne = [](GLint factor) { return factor == GL_ONE || factor == GL_SRC_ALPHA; };
+    auto destinationIsZero = [](GLint factor) { return factor == GL_ZERO || factor == GL_ONE_MINUS_SRC_ALPHA; };
+    return equation[0] == GL_FUNC_ADD && equation[1] == GL_FUNC_ADD && sourceIsOne(factors[0]) &&
+           destinationIsZero(factors[1]) && sourceIsOne(factors[2]) && destinationIsZero(factors[3]);
+}
 } // namespace
 
 void drawBitmapLines(const std::vector<HUDLine>& lines, const float colour[4], int width, int height)
@@ -51,22 +85,22 @@ bool BitmapTextCache::update(const std::vector<HUDLine>& lines, const float colo
     if (texture_ == 0 || sizeChanged)
     {
         deleteTarget();
-        createTarget(width_, height_);
+        createTexture(width_, height_);
     }
-    if (texture_ != 0)
-    {
-        renderIntoTexture();
+    if (texture_ != 0 && renderIntoTexture())
         compileQuads();
-    }
     else
+    {
+        deleteTarget();
         compileDisplayList();
+    }
 
     valid_ = true;
     ++renderCount_;
     return true;
 }
 
-bool BitmapTextCache::createTarget(int width, int height)
+bool BitmapTextCache::createTexture(int width, int height)
 {
     if (!GLEW_EXT_framebuffer_object || width <= 0 || height <= 0)
         return false;
@@ -79,10 +113,7 @@ bool BitmapTextCache::createTarget(int width, int height)
         return false;
 
     GLint previousTexture = 0;
-    GLint previousFrameBuffer = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &previousFrameBuffer);
-
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -91,18 +122,6 @@ bool BitmapTextCache::createTarget(int width, int height)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, textureWidth, textureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
-
-    glGenFramebuffersEXT(1, &frameBuffer_);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, frameBuffer_);
-    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture_, 0);
-    const GLenum status = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(previousFrameBuffer));
-
-    if (status != GL_FRAMEBUFFER_COMPLETE_EXT)
-    {
-        deleteTarget();
-        return false;
-    }
     textureWidth_ = textureWidth;
     textureHeight_ = textureHeight;
     return true;
@@ -113,21 +132,20 @@ void BitmapTextCache::deleteTarget()
     if (quadsList_ != 0 && glIsList(quadsList_))
         glDeleteLists(quadsList_, 1);
     quadsList_ = 0;
-    if (frameBuffer_ != 0)
-        glDeleteFramebuffersEXT(1, &frameBuffer_);
     if (texture_ != 0)
         glDeleteTextures(1, &texture_);
-    frameBuffer_ = 0;
     texture_ = 0;
     textureWidth_ = textureHeight_ = 0;
 }
 
-void BitmapTextCache::renderIntoTexture()
+bool BitmapTextCache::renderIntoTexture()
 {
     // Changes, restoring each: framebuffer binding, viewport, enables, clear
     // colour and colour mask, program. Everything that would alter a bitmap
     // fragment on its way into the texture is off; the scene's state applies
     // later, when draw() puts the texels on the window.
+    // The framebuffer object lives only for this drawing: on Mesa's llvmpipe a
+    // texture no framebuffer object holds measured cheaper to sample each frame.
     GLint previousFrameBuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &previousFrameBuffer);
     GLint previousProgram = 0;
@@ -136,28 +154,38 @@ void BitmapTextCache::renderIntoTexture()
         glGetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
         glUseProgram(0);
     }
+    // Pushed while the window's framebuffer is bound: its draw buffer comes back.
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_VIEWPORT_BIT);
 
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, frameBuffer_);
-    glViewport(0, 0, width_, height_);
-    for (GLenum capability : {GL_BLEND, GL_ALPHA_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST, GL_FOG,
-                              GL_LIGHTING, GL_COLOR_LOGIC_OP, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T,
-                              GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP})
-        glDisable(capability);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-
-    if (!boxes_.empty())
+    GLuint frameBuffer = 0;
+    glGenFramebuffersEXT(1, &frameBuffer);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, frameBuffer);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture_, 0);
+    const bool complete = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+    if (complete)
     {
-        drawBitmapLines(lines_, colour_, width_, height_);
-        boxes_ = readInkBoxes(boxes_);
+        glViewport(0, 0, width_, height_);
+        for (GLenum capability : {GL_BLEND, GL_ALPHA_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST, GL_FOG,
+                                  GL_LIGHTING, GL_COLOR_LOGIC_OP, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T,
+                                  GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP})
+            glDisable(capability);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+
+        if (!boxes_.empty())
+        {
+            drawBitmapLines(lines_, colour_, width_, height_);
+            boxes_ = readInkBoxes(boxes_);
+        }
     }
 
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(previousFrameBuffer));
+    glDeleteFramebuffersEXT(1, &frameBuffer);
     glPopAttrib();
     if (GLEW_VERSION_2_0)
         glUseProgram(static_cast<GLuint>(previousProgram));
+    return complete;
 }
 
 std::vector<PixelBox> BitmapTextCache::readInkBoxes(const std::vector<PixelBox>& lineBoxes) const
@@ -256,8 +284,11 @@ void BitmapTextCache::draw() const
     // culling, polygon smoothing and offset, texture generation, 3D and cube-map
     // texturing off; 2D texturing and the alpha test on), alpha function, the
     // model-view and projection matrices. Blending, depth and stencil tests stay
-    // as the scene left them, as they would for the bitmaps. Only what differs
-    // is changed, so a frame's usual state costs few state changes.
+    // as the scene left them, as they would for the bitmaps, except that
+    // blending is left out for opaque text when the blend functions give the
+    // text's own colour anyway (reading and mixing the window's colour is a good
+    // part of the text's cost on a software rasteriser). Only what differs is
+    // changed, so a frame's usual state costs few state changes.
     GLint previousProgram = 0;
     if (GLEW_VERSION_2_0)
     {
@@ -293,11 +324,15 @@ void BitmapTextCache::draw() const
         {GL_TEXTURE_GEN_T, false, false},     {GL_TEXTURE_GEN_R, false, false},
         {GL_TEXTURE_GEN_Q, false, false},     {GL_TEXTURE_3D, false, false},
         {GL_TEXTURE_CUBE_MAP, false, false},  {GL_TEXTURE_2D, true, false},
-        {GL_ALPHA_TEST, true, false},
+        {GL_ALPHA_TEST, true, false},         {GL_BLEND, true, false},
     };
+    // Glyph texels have the text colour's alpha; the others are dropped by the alpha test.
+    const bool opaqueText = colour_[3] >= 1.0f;
     for (Capability& capability : capabilities)
     {
         capability.was = glIsEnabled(capability.name) == GL_TRUE;
+        if (capability.name == GL_BLEND)
+            capability.wanted = capability.was && !(opaqueText && blendingKeepsOpaqueFragments());
         if (capability.was != capability.wanted)
             capability.wanted ? glEnable(capability.name) : glDisable(capability.name);
     }

@@ -3,7 +3,8 @@
 // frame-rate text.
 //
 // update() draws the lines with drawBitmapString (GLUT's 9x15 font) into a
-// window-sized RGBA texture through a framebuffer object, under the same
+// window-sized RGBA texture through a framebuffer object made for that drawing
+// and deleted after it, under the same
 // orthographic projection and viewport size as the window, so every glyph pixel
 // lands on the texel of its window pixel. Texels the font does not touch stay
 // transparent. It does so only when the lines, their colour or the window size
@@ -63,9 +64,9 @@ class BitmapTextCache
     const std::vector<PixelBox>& boxes() const { return boxes_; }
 
   private:
-    bool createTarget(int width, int height);
+    bool createTexture(int width, int height);
     void deleteTarget();
-    void renderIntoTexture();
+    bool renderIntoTexture();
     std::vector<PixelBox> readInkBoxes(const std::vector<PixelBox>& lineBoxes) const;
     void compileDisplayList();
     void compileQuads();
@@ -80,7 +81,6 @@ class BitmapTextCache
 
     std::vector<PixelBox> boxes_;
     GLuint texture_ = 0;
-    GLuint frameBuffer_ = 0;
     GLuint quadsList_ = 0;
     int textureWidth_ = 0;
     int textureHeight_ = 0;

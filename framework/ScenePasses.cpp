@@ -2,9 +2,7 @@
 
 #include "shaders/SurfaceLightingShaders.h"
 
-#include <cmath>
 #include <iostream>
-#include <sstream>
 
 namespace
 {
@@ -17,9 +15,6 @@ const float lightSpecular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 const float globalAmbient[4] = {0.4f, 0.4f, 0.4f, 1.0f};
 const float shinySpecular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 const float dullSpecular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-
-// pi/4 in single precision.
-const float quarterPi = 0.7853982f;
 
 float lightW(int32_t usePositionalLights)
 {
@@ -54,55 +49,13 @@ void setLight(GLenum light, const float position[4])
 SceneCapabilities detectSceneCapabilities(const OpenGLDriverInfo& driverInfo)
 {
     SceneCapabilities capabilities;
-    capabilities.tessellation = driverInfo.supportsGLSL420 && GLEW_ARB_tessellation_shader;
-    capabilities.geometryShader = Tessaloom::geometryShaderProgramsSupported(driverInfo);
-    capabilities.frameBufferObject = GLEW_EXT_framebuffer_object;
-    capabilities.depthStencil = GLEW_EXT_packed_depth_stencil;
+    capabilities.tessellation = driverInfo.tessellationSupported();
+    capabilities.geometryShader = driverInfo.geometryShaderProgramsSupported();
+    capabilities.frameBufferObject = driverInfo.frameBufferObjectsSupported();
+    capabilities.depthStencil = driverInfo.packedDepthStencilSupported();
     capabilities.amdati = driverInfo.isAMDATI;
     capabilities.nvidia = driverInfo.isNvidia;
     return capabilities;
-}
-
-SceneView sceneViewOf(const TestInterface& test)
-{
-    SceneView view;
-    view.screenWidth = test.screenWidth;
-    view.screenHeight = test.screenHeight;
-    view.useVSynch = test.useVSynch;
-    view.autoRotate = test.autoRotate;
-    view.blackOrWhiteBackground = test.blackOrWhiteBackground;
-    view.wireframe = test.wireframe;
-    view.showUIInformation = test.showUIInformation;
-    view.useMotionBlurForScene = test.useMotionBlurForScene;
-    view.motionBlurSize = test.motionBlurSize;
-    view.resetAccumulationBuffer = test.resetAccumulationBuffer;
-    return view;
-}
-
-void storeSceneView(TestInterface& test, const SceneView& view)
-{
-    test.useVSynch = view.useVSynch;
-    test.autoRotate = view.autoRotate;
-    test.blackOrWhiteBackground = view.blackOrWhiteBackground;
-    test.wireframe = view.wireframe;
-    test.showUIInformation = view.showUIInformation;
-    test.useMotionBlurForScene = view.useMotionBlurForScene;
-    test.motionBlurSize = view.motionBlurSize;
-    test.resetAccumulationBuffer = view.resetAccumulationBuffer;
-}
-
-float advanceLightAngle(float angle)
-{
-    const float step = quarterPi / 75.0f;
-    return angle + step;
-}
-
-SceneLightPositions sceneLightPositions(float sinAngle, float cosAngle, bool positionalLights)
-{
-    const float s = std::sin(sinAngle);
-    const float q = std::cos(cosAngle);
-    const float w = positionalLights ? 1.0f : 0.0f;
-    return {{s + 2.0f, q + 2.0f, s - 2.0f, w}, {q - 2.0f, s - 2.0f, q + 2.0f, w}};
 }
 
 void setSceneLightingStates(bool enable)
@@ -210,64 +163,17 @@ void drawWithStencilOutline(const ShadedSceneSettings& settings, const SceneCapa
 void beginHighQualityOutline(const FrameBufferObject& target, bool multiSample, bool nvidia)
 {
     disableQualityRendering(multiSample, nvidia);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target.frameBuffer);
-    glPushAttrib(GL_VIEWPORT_BIT);
-    glViewport(0, 0, target.width, target.height);
+    // The target bound, the viewport saved and set to the target's size.
+    target.beginRenderToTexture();
 }
 
 void endHighQualityOutline(TestInterface& test, const FrameBufferObject& target, bool multiSample,
                            bool nvidia)
 {
-    glPopAttrib();
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    // The viewport restored, the window bound again.
+    target.endRenderToTexture();
     enableQualityRendering(multiSample, nvidia);
     test.drawFullScreenTexturedQuad(target.colourTexture);
-}
-
-OutlineTargetSize outlineTargetSize(int32_t screenWidth, int32_t screenHeight, const OutlineTargetLimits& limits,
-                                    int32_t preferredFactor)
-{
-    const int32_t widthLimits[] = {limits.maxRenderbufferSize, limits.maxTextureSize, limits.maxViewportWidth};
-    const int32_t heightLimits[] = {limits.maxRenderbufferSize, limits.maxTextureSize, limits.maxViewportHeight};
-    auto fits = [](int64_t size, const int32_t(&sizeLimits)[3], int32_t& limiting)
-    {
-        bool inside = true;
-        for (int32_t limit : sizeLimits)
-            if (limit > 0 && size > limit)
-            {
-                inside = false;
-                if (limiting == 0 || limit < limiting)
-                    limiting = limit;
-            }
-        return inside;
-    };
-
-    OutlineTargetSize size;
-    size.factor = preferredFactor > 1 ? preferredFactor : 1;
-    for (; size.factor > 1; --size.factor)
-    {
-        // 64-bit products: a huge window must not wrap around and pass.
-        const bool widthFits = fits(int64_t(size.factor) * screenWidth, widthLimits, size.limitingSize);
-        const bool heightFits = fits(int64_t(size.factor) * screenHeight, heightLimits, size.limitingSize);
-        if (widthFits && heightFits)
-            break;
-    }
-    size.width = size.factor * screenWidth;
-    size.height = size.factor * screenHeight;
-    return size;
-}
-
-std::string outlineFactorLoweredLine(int32_t screenWidth, int32_t screenHeight, const OutlineTargetSize& size,
-                                     int32_t preferredFactor)
-{
-    if (size.factor >= preferredFactor)
-        return std::string();
-    std::ostringstream line;
-    line << "Depth Stencil FBO Render-to-texture multiplicationFactor lowered from " << preferredFactor << " to "
-         << size.factor << ": " << int64_t(preferredFactor) * screenWidth << "x"
-         << int64_t(preferredFactor) * screenHeight << " exceeds the driver's size limit of " << size.limitingSize
-         << ".";
-    return line.str();
 }
 
 OutlineTargetLimits queryOutlineTargetLimits()

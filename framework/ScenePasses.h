@@ -6,12 +6,14 @@
 //
 // Each function is a short sequence of fixed-function calls in the order the
 // scenes need them; the decisions and values come from the plain data of
-// ShadedSceneSettings and SceneUniformValues. All need the window's GL context
+// ShadedSceneSettings, SceneUniformValues and ScenePlanning (light angles and
+// positions, the size of the high-quality outline's target). All need the window's GL context
 // on the calling thread.
 //
 // The six lighting states are GL_LIGHTING, GL_NORMALIZE, GL_LIGHT0, GL_LIGHT1,
 // GL_COLOR_MATERIAL and GL_VERTEX_PROGRAM_TWO_SIDE.
 
+#include "framework/ScenePlanning.h"
 #include "framework/SceneUniformValues.h"
 #include "framework/ShadedSceneSettings.h"
 #include "framework/TestInterface.h"
@@ -26,64 +28,11 @@
 #include <functional>
 #include <string>
 
-// ---- Plain data ----
+// ---- Driver ----
 
 // The driver's answers for the scenes: GLSL levels and vendor from driverInfo,
-// extensions from GLEW.
+// the extensions it reports (gl/OpenGLDriverInfo.h).
 SceneCapabilities detectSceneCapabilities(const OpenGLDriverInfo& driverInfo);
-
-// The TestInterface values of SceneView, and back (the window size is not
-// written back: only changeSize sets it).
-SceneView sceneViewOf(const TestInterface& test);
-void storeSceneView(TestInterface& test, const SceneView& view);
-
-// The lights advance by (pi/4 as a float) / 75 radians a frame, in single
-// precision: one turn in 600 frames.
-float advanceLightAngle(float angle);
-
-// Positions of the two lights for the angles: light 0 at (s + 2, q + 2, s - 2, w),
-// light 1 at (q - 2, s - 2, q + 2, w), s = sin(sinAngle), q = cos(cosAngle) in
-// single precision, w = 1 for positional lights, else 0.
-struct SceneLightPositions
-{
-    float light0[4];
-    float light1[4];
-};
-SceneLightPositions sceneLightPositions(float sinAngle, float cosAngle, bool positionalLights);
-
-// The driver limits the double-size target of the high-quality outline must
-// fit: GL_MAX_RENDERBUFFER_SIZE (its depth-stencil renderbuffer),
-// GL_MAX_TEXTURE_SIZE (its colour texture) and GL_MAX_VIEWPORT_DIMS (the
-// viewport it is drawn with). A limit of 0 or less is unknown and ignored.
-struct OutlineTargetLimits
-{
-    int32_t maxRenderbufferSize = 0;
-    int32_t maxTextureSize = 0;
-    int32_t maxViewportWidth = 0;
-    int32_t maxViewportHeight = 0;
-};
-
-// The size of the target for a window: the largest whole factor from
-// preferredFactor down to 1 at which factor × width and factor × height fit
-// every limit, and the target size at that factor. At factor 1 the target is
-// the window size whatever the limits (the window exists at that size).
-// limitingSize is the smallest known limit that a width or height met
-// (0 when none is known).
-struct OutlineTargetSize
-{
-    int32_t factor = 1;
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t limitingSize = 0;
-};
-OutlineTargetSize outlineTargetSize(int32_t screenWidth, int32_t screenHeight, const OutlineTargetLimits& limits,
-                                    int32_t preferredFactor = 2);
-
-// The line printed when the factor had to be lowered, e.g. "Depth Stencil FBO
-// Render-to-texture multiplicationFactor lowered from 2 to 1: 7680x4320 exceeds
-// the driver's size limit of 4096."; empty when the preferred factor fits.
-std::string outlineFactorLoweredLine(int32_t screenWidth, int32_t screenHeight, const OutlineTargetSize& size,
-                                     int32_t preferredFactor = 2);
 
 // ---- GL ----
 

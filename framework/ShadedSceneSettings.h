@@ -7,9 +7,10 @@
 // data beside TestInterface, so the fields read as fields of the test.
 //
 // Also here, as plain data: what the driver offers the scenes
-// (SceneCapabilities) and the TestInterface values that the shared keys change
-// and the HUD shows (SceneView). Nothing in this header calls GL.
+// (SceneCapabilities); the window values the shared keys change and the HUD
+// shows are SceneView (framework/SceneView.h). Nothing in this header calls GL.
 
+#include "framework/SceneView.h"
 #include "framework/SubmissionMethod.h"
 #include "shaders/ShaderProgramEnumerations.h"
 
@@ -65,21 +66,4 @@ struct ShadedSceneSettings
         return capabilities.tessellation && useTessellationLOD &&
                currentLightingModel != Tessaloom::FIXED_PIPELINE;
     }
-};
-
-// The TestInterface values that the shared keys change and the HUD shows,
-// copied out of the test and back (sceneViewOf / storeSceneView in
-// framework/ScenePasses.h), so the key and HUD logic needs no GL context.
-struct SceneView
-{
-    int32_t screenWidth = 0;
-    int32_t screenHeight = 0;
-    int32_t useVSynch = 1;
-    int32_t autoRotate = 0;
-    bool blackOrWhiteBackground = true; // true: white background
-    int32_t wireframe = 0;
-    int32_t showUIInformation = 1;
-    bool useMotionBlurForScene = false; // false: NO_USE, true: ACCUM BUFFER
-    float motionBlurSize = 0.6f;
-    bool resetAccumulationBuffer = false;
 };

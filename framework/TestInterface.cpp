@@ -24,7 +24,7 @@ TestInterface::TestInterface(int32_t screenWidth, int32_t screenHeight, std::str
                              std::string textureFileName, std::string modelsDirectory,
                              std::string modelFileName, std::string modelLoaderDescriptorFileName,
                              bool useMultiSample)
-    : screenWidth(screenWidth), screenHeight(screenHeight), texturesDirectory(std::move(texturesDirectory)),
+    : SceneView{screenWidth, screenHeight}, texturesDirectory(std::move(texturesDirectory)),
       textureFileName(std::move(textureFileName)), modelsDirectory(std::move(modelsDirectory)),
       modelFileName(std::move(modelFileName)),
       modelLoaderDescriptorFileName(std::move(modelLoaderDescriptorFileName)), useMultiSample(useMultiSample)

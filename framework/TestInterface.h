@@ -7,6 +7,7 @@
 
 #include "framework/BitmapTextCache.h"
 #include "framework/FrameHelpers.h"
+#include "framework/SceneView.h"
 #include "framework/SlowFrameWarning.h"
 #include "gl/OpenGLDriverInfo.h"
 
@@ -16,22 +17,14 @@
 #include <string>
 #include <vector>
 
-class TestInterface
+// The window values (size, VSync, auto-rotation, background, wireframe, HUD,
+// motion blur) are the SceneView base: one copy, handed as it is to the keys.
+class TestInterface : public SceneView
 {
   public:
     int32_t maxTextureWidth = 256;
     int32_t maxTextureHeight = 256;
     OpenGLDriverInfo* driverInfo = nullptr;
-    int32_t screenWidth;
-    int32_t screenHeight;
-    int32_t useVSynch = 1;
-    int32_t autoRotate = 0;
-    bool blackOrWhiteBackground = true;
-    int32_t wireframe = 0;
-    bool useMotionBlurForScene = false;
-    float motionBlurSize = 0.6f;
-    bool resetAccumulationBuffer = false;
-    int32_t showUIInformation = 1;
     GLuint hudDisplayList = 0;
     bool updateHUD = true;
     bool mouseRotating = false;

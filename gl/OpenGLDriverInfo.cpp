@@ -279,3 +279,23 @@ std::string OpenGLDriverInfo::videoMemoryText() const
         return std::to_string(available) + " Mb VRAM";
     return "No information available for this GL vendor";
 }
+
+bool OpenGLDriverInfo::tessellationSupported() const
+{
+    return supportsGLSL420 && GLEW_ARB_tessellation_shader;
+}
+
+bool OpenGLDriverInfo::geometryShaderProgramsSupported() const
+{
+    return supportsGLSL330 && supportsGeometryShaders;
+}
+
+bool OpenGLDriverInfo::frameBufferObjectsSupported() const
+{
+    return GLEW_EXT_framebuffer_object;
+}
+
+bool OpenGLDriverInfo::packedDepthStencilSupported() const
+{
+    return GLEW_EXT_packed_depth_stencil;
+}

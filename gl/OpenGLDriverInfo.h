@@ -103,6 +103,16 @@ class OpenGLDriverInfo
     // Writes the "OpenGL Driver Info" report and then the memory block to out.
     void print(std::ostream& out) const;
 
+    // What the driver offers the shaded scenes, worked out here only (from the fields above and GLEW's
+    // extension flags): hardware tessellation (GLSL 4.20 and GL_ARB_tessellation_shader), the
+    // geometry-stage programs (GLSL 3.30 and geometry shaders, core 3.2 or extension: the geometry GLSL
+    // is written for the 3.30 headers), framebuffer objects (GL_EXT_framebuffer_object) and packed
+    // depth-stencil (GL_EXT_packed_depth_stencil).
+    bool tessellationSupported() const;
+    bool geometryShaderProgramsSupported() const;
+    bool frameBufferObjectsSupported() const;
+    bool packedDepthStencilSupported() const;
+
     // Reads the current memory figures of the vendor's extension, if any.
     void queryMemory();
 

@@ -29,11 +29,7 @@ bool coversCorners(const std::vector<float>* values, std::size_t corners, std::s
 template <typename T>
 GLuint uploadBuffer(GLenum target, const std::vector<T>& values)
 {
-    GLuint buffer = 0;
-    glGenBuffers(1, &buffer);
-    glBindBuffer(target, buffer);
-    glBufferData(target, static_cast<GLsizeiptr>(values.size() * sizeof(T)), values.data(), GL_STATIC_DRAW);
-    return buffer;
+    return uploadStaticBuffer(target, values.size() * sizeof(T), values.data()).name;
 }
 
 GLuint uploadArrayBuffer(const std::vector<float>& values)
@@ -99,10 +95,10 @@ bool drawNeedsRebuild(VBOTestMode method, bool cachesNeedRebuild, bool buffersMi
         return cachesNeedRebuild && !compiling;
     case USE_VERTEX_ARRAYS:
     case USE_DISPLAY_LISTS:
-        return cachesNeedRebuild;
+        return cachesNeedRebuild && !compiling;
     case USE_VBOS:
     default:
-        return cachesNeedRebuild || buffersMissing;
+        return (cachesNeedRebuild || buffersMissing) && !compiling;
     }
 }
 
@@ -110,7 +106,7 @@ ModelGeometryCaches::ModelGeometryCaches(const ModelGeometryStore& store) : stor
 
 void ModelGeometryCaches::generateDisplayListName()
 {
-    modelDisplayList = glGenLists(1);
+    submission.reserveDisplayListName();
 }
 
 GroupDrawPlan ModelGeometryCaches::planFor(int faceSize, const ModelDrawSettings& settings) const
@@ -123,84 +119,8 @@ GroupDrawPlan ModelGeometryCaches::planFor(int faceSize, const ModelDrawSettings
 
 void ModelGeometryCaches::beginRebuild()
 {
-    // The name stays reserved and is reused by the next compile.
-    if (glIsList(modelDisplayList))
-        glDeleteLists(modelDisplayList, 1);
+    submission.freeDisplayLists();
     deleteModelVBOs();
-}
-
-bool ModelGeometryCaches::drawModel(const ModelDrawSettings& settings)
-{
-    switch (settings.method)
-    {
-    case USE_NO_CACHING_METHOD_1:
-    case USE_NO_CACHING_METHOD_2:
-        return drawModelImmediate(settings, false);
-    case USE_VERTEX_ARRAYS:
-        return drawModelVertexArrays(settings);
-    case USE_DISPLAY_LISTS:
-        return drawModelDisplayList(settings);
-    case USE_VBOS:
-    default:
-        return drawModelVBOs(settings);
-    }
-}
-
-bool ModelGeometryCaches::drawModelImmediate(const ModelDrawSettings& settings, bool compiling)
-{
-    const bool rebuild = drawNeedsRebuild(settings.method, cachesNeedRebuild, false, compiling);
-    if (rebuild)
-    {
-        beginRebuild();
-        cachesNeedRebuild = false;
-    }
-
-    // Only the first method passes values as scalars; the second and the display-list compile use pointers.
-    const bool scalarCalls = settings.method == USE_NO_CACHING_METHOD_1 && !compiling;
-    for (const auto& group : store.verticesByFaceSize)
-    {
-        const GroupDrawPlan plan = planFor(group.first, settings);
-        if (!plan.drawable)
-            continue;
-        const float* positions = group.second.data();
-        const float* normals = plan.useNormals ? store.normalsByFaceSize.at(group.first).data() : nullptr;
-        const float* colours = plan.useColours ? store.colorsByFaceSize.at(group.first).data() : nullptr;
-
-        preparePrimitive(plan);
-        // A polygon group is one GL_POLYGON (or fan) per face; every other group is one primitive run.
-        const std::size_t cornersPerRun =
-            plan.faceByFace ? static_cast<std::size_t>(plan.faceSize) : plan.corners;
-        const std::size_t runs = plan.faceByFace ? plan.faces : 1;
-        std::size_t k = 0;
-        for (std::size_t run = 0; run < runs; ++run)
-        {
-            glBegin(plan.primitive);
-            for (const std::size_t end = k + cornersPerRun; k < end; ++k)
-            {
-                const float* colour = colours + COLOUR_FLOATS * k;
-                const float* normal = normals + NORMAL_FLOATS * k;
-                const float* position = positions + POSITION_FLOATS * k;
-                if (scalarCalls)
-                {
-                    if (colours != nullptr)
-                        glColor4f(colour[0], colour[1], colour[2], colour[3]);
-                    if (normals != nullptr)
-                        glNormal3f(normal[0], normal[1], normal[2]);
-                    glVertex3f(position[0], position[1], position[2]);
-                }
-                else
-                {
-                    if (colours != nullptr)
-                        glColor4fv(colour);
-                    if (normals != nullptr)
-                        glNormal3fv(normal);
-                    glVertex3fv(position);
-                }
-            }
-            glEnd();
-        }
-    }
-    return rebuild;
 }
 
 void ModelGeometryCaches::preparePrimitive(const GroupDrawPlan& plan)
@@ -213,109 +133,81 @@ void ModelGeometryCaches::preparePrimitive(const GroupDrawPlan& plan)
     }
 }
 
-void ModelGeometryCaches::drawArrays(const GroupDrawPlan& plan)
+bool ModelGeometryCaches::groupArrays(int faceSize, const GroupDrawPlan& plan, VBOTestMode method,
+                                      AttributeArrays& arrays) const
 {
-    if (!plan.faceByFace)
+    arrays = AttributeArrays();
+    arrays.type = GL_FLOAT;
+    if (method != USE_VBOS)
     {
-        glDrawArrays(plan.primitive, 0, static_cast<GLsizei>(plan.corners));
-        return;
+        arrays.positions.pointer = store.verticesByFaceSize.at(faceSize).data();
+        if (plan.useNormals)
+            arrays.normals.pointer = store.normalsByFaceSize.at(faceSize).data();
+        if (plan.useColours)
+            arrays.colours.pointer = store.colorsByFaceSize.at(faceSize).data();
+        return true;
     }
-    faceFirsts.resize(plan.faces);
-    faceCounts.assign(plan.faces, static_cast<GLsizei>(plan.faceSize));
-    for (std::size_t f = 0; f < plan.faces; ++f)
-        faceFirsts[f] = static_cast<GLint>(f * static_cast<std::size_t>(plan.faceSize));
-    glMultiDrawArrays(plan.primitive, faceFirsts.data(), faceCounts.data(), static_cast<GLsizei>(plan.faces));
+    const auto vertexBuffer = vertexBuffersByFaceSize.find(faceSize);
+    const auto indexBuffer = indexBuffersByFaceSize.find(faceSize);
+    const auto indexing = indexingByFaceSize.find(faceSize);
+    if (vertexBuffer == vertexBuffersByFaceSize.end() || indexBuffer == indexBuffersByFaceSize.end() ||
+        indexing == indexingByFaceSize.end() || indexing->second.indexCount != plan.corners)
+        return false;
+    arrays.positions.buffer = vertexBuffer->second;
+    // Attributes whose buffer was not made (the array did not cover the group) are left out.
+    const auto normalBuffer = normalBuffersByFaceSize.find(faceSize);
+    if (plan.useNormals && normalBuffer != normalBuffersByFaceSize.end())
+        arrays.normals.buffer = normalBuffer->second;
+    const auto colourBuffer = colorBuffersByFaceSize.find(faceSize);
+    if (plan.useColours && colourBuffer != colorBuffersByFaceSize.end())
+        arrays.colours.buffer = colourBuffer->second;
+    arrays.indexBuffer = indexBuffer->second;
+    arrays.indexType = indexing->second.indexType;
+    arrays.lastVertex = static_cast<GLuint>(indexing->second.vertexCount - 1);
+    return true;
 }
 
-void ModelGeometryCaches::drawElements(const GroupDrawPlan& plan, const GroupIndexing& indexing)
+bool ModelGeometryCaches::drawModel(const ModelDrawSettings& settings)
 {
-    if (!plan.faceByFace)
-    {
-        glDrawRangeElements(plan.primitive, 0, static_cast<GLuint>(indexing.vertexCount - 1),
-                            static_cast<GLsizei>(plan.corners), indexing.indexType, nullptr);
-        return;
-    }
-    const std::size_t indexBytes =
-        indexing.indexType == GL_UNSIGNED_SHORT ? sizeof(std::uint16_t) : sizeof(std::uint32_t);
-    const std::size_t faceSize = static_cast<std::size_t>(plan.faceSize);
-    faceIndexOffsets.resize(plan.faces);
-    faceCounts.assign(plan.faces, static_cast<GLsizei>(plan.faceSize));
-    for (std::size_t f = 0; f < plan.faces; ++f)
-        faceIndexOffsets[f] = reinterpret_cast<const void*>(f * faceSize * indexBytes);
-    glMultiDrawElements(plan.primitive, faceCounts.data(), indexing.indexType, faceIndexOffsets.data(),
-                        static_cast<GLsizei>(plan.faces));
-}
-
-bool ModelGeometryCaches::drawModelVertexArrays(const ModelDrawSettings& settings)
-{
-    const bool rebuild = drawNeedsRebuild(settings.method, cachesNeedRebuild, false, false);
+    const bool buffersMissing = vertexBuffersByFaceSize.empty() && !store.verticesByFaceSize.empty();
+    const bool rebuild = drawNeedsRebuild(settings.method, cachesNeedRebuild, buffersMissing, false);
     if (rebuild)
     {
         beginRebuild();
+        if (settings.method == USE_VBOS)
+            createModelVBOs(settings);
+        else if (settings.method == USE_DISPLAY_LISTS)
+        {
+            // One list a group, and one without colours for the groups that have them.
+            bool anyColours = false;
+            for (const auto& group : store.verticesByFaceSize)
+                anyColours = anyColours || planFor(group.first, settings).useColours;
+            submission.prepareDisplayLists(store.verticesByFaceSize.size(), anyColours);
+        }
         cachesNeedRebuild = false;
     }
 
+    submission.beginPass(settings.method, settings.sendColours);
+    std::size_t run = 0;
     for (const auto& group : store.verticesByFaceSize)
     {
+        const std::size_t groupRun = run++;
         const GroupDrawPlan plan = planFor(group.first, settings);
-        if (!plan.drawable)
+        AttributeArrays arrays;
+        if (!plan.drawable || !groupArrays(group.first, plan, settings.method, arrays))
             continue;
-        if (plan.useColours)
-            glEnableClientState(GL_COLOR_ARRAY);
-        if (plan.useNormals)
-            glEnableClientState(GL_NORMAL_ARRAY);
-        glEnableClientState(GL_VERTEX_ARRAY);
         preparePrimitive(plan);
-        if (plan.useColours)
-            glColorPointer(4, GL_FLOAT, 0, store.colorsByFaceSize.at(group.first).data());
-        if (plan.useNormals)
-            glNormalPointer(GL_FLOAT, 0, store.normalsByFaceSize.at(group.first).data());
-        glVertexPointer(3, GL_FLOAT, 0, group.second.data());
-
-        drawArrays(plan);
-
-        if (plan.useColours)
-            glDisableClientState(GL_COLOR_ARRAY);
-        if (plan.useNormals)
-            glDisableClientState(GL_NORMAL_ARRAY);
-        glDisableClientState(GL_VERTEX_ARRAY);
+        if (settings.groupColour != nullptr)
+            glColor4fv(settings.groupColour);
+        submission.useArrays(arrays);
+        PrimitiveRun primitives;
+        primitives.primitive = plan.primitive;
+        primitives.corners = static_cast<GLsizei>(plan.corners);
+        // A polygon group is one GL_POLYGON (or fan) per face; every other group is one primitive run.
+        primitives.faceSize = plan.faceByFace ? plan.faceSize : 0;
+        submission.draw(primitives, groupRun);
     }
-    return rebuild;
-}
-
-int ModelGeometryCaches::listPatchSize(const ModelDrawSettings& settings) const
-{
-    int size = 0;
-    for (const auto& group : store.verticesByFaceSize)
-    {
-        const GroupDrawPlan plan = planFor(group.first, settings);
-        if (!plan.drawable || plan.primitive != GL_PATCHES)
-            continue;
-        if (size != 0 && size != plan.faceSize)
-            return Tessaloom::maxPatchCorners;
-        size = plan.faceSize;
-    }
-    return size == 0 ? 3 : size;
-}
-
-bool ModelGeometryCaches::drawModelDisplayList(const ModelDrawSettings& settings)
-{
-    const bool rebuild = drawNeedsRebuild(settings.method, cachesNeedRebuild, false, false);
-    if (rebuild)
-    {
-        beginRebuild();
-        // The primitive choice (patches or not) is recorded in the list.
-        glNewList(modelDisplayList, GL_COMPILE);
-        drawModelImmediate(settings, true);
-        glEndList();
-        cachesNeedRebuild = false;
-    }
-    // A list can't switch programs between its groups, so the tessellated program is matched to
-    // the list as a whole before each replay: the one patch size of its groups, or the widest
-    // variant, which takes patches of any size.
-    if (settings.tessellationActive)
-        Tessaloom::OpenGLShaderSurfaceLightingLODModels::matchPatchSize(listPatchSize(settings));
-    glCallList(modelDisplayList);
+    submission.endPass();
     return rebuild;
 }
 
@@ -369,69 +261,8 @@ void ModelGeometryCaches::deleteModelVBOs()
     indexingByFaceSize.clear();
 }
 
-bool ModelGeometryCaches::drawModelVBOs(const ModelDrawSettings& settings)
-{
-    const bool buffersMissing = vertexBuffersByFaceSize.empty() && !store.verticesByFaceSize.empty();
-    const bool rebuild = drawNeedsRebuild(settings.method, cachesNeedRebuild, buffersMissing, false);
-    if (rebuild)
-    {
-        beginRebuild();
-        createModelVBOs(settings);
-        cachesNeedRebuild = false;
-    }
-
-    for (const auto& group : store.verticesByFaceSize)
-    {
-        const GroupDrawPlan plan = planFor(group.first, settings);
-        const auto vertexBuffer = vertexBuffersByFaceSize.find(group.first);
-        const auto indexBuffer = indexBuffersByFaceSize.find(group.first);
-        const auto indexing = indexingByFaceSize.find(group.first);
-        if (!plan.drawable || vertexBuffer == vertexBuffersByFaceSize.end() ||
-            indexBuffer == indexBuffersByFaceSize.end() || indexing == indexingByFaceSize.end() ||
-            indexing->second.indexCount != plan.corners)
-            continue;
-        // Attributes whose buffer was not made (the array did not cover the group) are left out.
-        const auto colourBuffer = colorBuffersByFaceSize.find(group.first);
-        const auto normalBuffer = normalBuffersByFaceSize.find(group.first);
-        const bool useColours = plan.useColours && colourBuffer != colorBuffersByFaceSize.end();
-        const bool useNormals = plan.useNormals && normalBuffer != normalBuffersByFaceSize.end();
-
-        if (useColours)
-            glEnableClientState(GL_COLOR_ARRAY);
-        if (useNormals)
-            glEnableClientState(GL_NORMAL_ARRAY);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        preparePrimitive(plan);
-        if (useColours)
-        {
-            glBindBuffer(GL_ARRAY_BUFFER, colourBuffer->second);
-            glColorPointer(4, GL_FLOAT, 0, nullptr);
-        }
-        if (useNormals)
-        {
-            glBindBuffer(GL_ARRAY_BUFFER, normalBuffer->second);
-            glNormalPointer(GL_FLOAT, 0, nullptr);
-        }
-        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer->second);
-        glVertexPointer(3, GL_FLOAT, 0, nullptr);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer->second);
-
-        drawElements(plan, indexing->second);
-
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        if (useColours)
-            glDisableClientState(GL_COLOR_ARRAY);
-        if (useNormals)
-            glDisableClientState(GL_NORMAL_ARRAY);
-        glDisableClientState(GL_VERTEX_ARRAY);
-    }
-    return rebuild;
-}
-
 void ModelGeometryCaches::release()
 {
-    if (glIsList(modelDisplayList))
-        glDeleteLists(modelDisplayList, 1);
+    submission.freeDisplayLists();
     deleteModelVBOs();
 }

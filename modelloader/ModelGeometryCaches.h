@@ -1,14 +1,17 @@
 #pragma once
 
-// The GPU-side caches of the model loader test and the five ways of submitting the flattened model
-// geometry to OpenGL: immediate mode with scalar calls, immediate mode with vector calls, client-side
-// vertex arrays, one display list, and vertex buffer objects (one buffer per attribute and face size).
+// The GPU-side caches of the model loader test (display lists, and vertex buffer objects: one buffer per
+// attribute and face size) and its loop over the groups of the flattened model geometry. The five
+// submission methods themselves are framework/GeometrySubmission's; this class hands each group to it as
+// one run, with the group's patch size set outside any display list.
 //
 // Supports: groups of points, lines, triangles and polygons of any corner count (a polygon group is
 // submitted face by face, so its faces stay separate), patches of n corners when tessellation is active,
 // and groups whose normal or colour array is shorter than the group (a key fed by meshes with and without
 // that attribute): such an array cannot be matched to the corners, so the group is drawn without it and
 // nothing past its end is ever read.
+// Display lists hold geometry only, one list per group, and a second one without the colours for groups
+// with colours: the outline pass (sendColours false) draws every method in the current colour.
 // The VBO method draws indexed: when its buffers are built, the identical corners of each group (bitwise
 // equal position, normal and colour) are merged into one vertex, and an index buffer lists the corners in
 // their original order, so the same primitives are rasterised while each shared vertex is sent and
@@ -19,6 +22,7 @@
 // both caches, then builds the one its method needs. The planning and the rebuild rules are plain
 // functions, so they can be checked without a GL context.
 
+#include "framework/GeometrySubmission.h"
 #include "framework/SubmissionMethod.h"
 #include "modelloader/ModelGeometryStore.h"
 
@@ -54,8 +58,8 @@ GroupDrawPlan planGroupDraw(int faceSize, const std::vector<float>& positions,
                             bool tessellationActive, int maxPatchVertices, bool geometryStageActive = false);
 
 // Whether a draw with this method must run the rebuild step first. buffersMissing: the buffer maps are
-// empty while the store holds groups (only the VBO method looks at it); compiling: the immediate draw is
-// recording the display list (it then never rebuilds).
+// empty while the store holds groups (only the VBO method looks at it); compiling: a display list is being
+// recorded (no method rebuilds then: a rebuild frees the lists and the buffers).
 bool drawNeedsRebuild(VBOTestMode method, bool cachesNeedRebuild, bool buffersMissing, bool compiling);
 
 // What a draw needs to know about the test's state.
@@ -65,6 +69,11 @@ struct ModelDrawSettings
     bool tessellationActive = false;
     int maxPatchVertices = 32;
     bool geometryStageActive = false; // the program in use has a geometry stage (taking triangles)
+    bool sendColours = true;          // false in the outline pass: the current colour colours every vertex
+    // The colour every group starts from (null: the current colour is left alone). Immediate mode leaves
+    // the last vertex colour of a coloured group current; setting this before each group keeps it from
+    // colouring the groups after it, the same way for every method.
+    const float* groupColour = nullptr;
 };
 
 class ModelGeometryCaches
@@ -80,7 +89,10 @@ class ModelGeometryCaches
     ModelGeometryCaches(const ModelGeometryCaches&) = delete;
     ModelGeometryCaches& operator=(const ModelGeometryCaches&) = delete;
 
-    GLuint modelDisplayList = 0;
+    // The display lists (one a group) and the pass of every method.
+    GeometrySubmission submission;
+    // The first display-list name (the name reserved at the start until the first compile).
+    GLuint& modelDisplayList = submission.firstDisplayList;
     BufferNamesByFaceSize colorBuffersByFaceSize;
     BufferNamesByFaceSize normalBuffersByFaceSize;
     BufferNamesByFaceSize vertexBuffersByFaceSize;
@@ -97,7 +109,7 @@ class ModelGeometryCaches
     };
     boost::unordered_map<int, GroupIndexing> indexingByFaceSize;
 
-    // Reserves the display-list name (the list itself is compiled by the first display-list draw).
+    // Reserves the display-list name (the lists themselves are compiled by the first display-list draw).
     void generateDisplayListName();
 
     // Draws every group with settings.method, rebuilding the method's cache first when it is out of date.
@@ -105,18 +117,10 @@ class ModelGeometryCaches
     // of frames since the rebuild.
     bool drawModel(const ModelDrawSettings& settings);
 
-    bool drawModelImmediate(const ModelDrawSettings& settings, bool compiling);
-    bool drawModelVertexArrays(const ModelDrawSettings& settings);
-    bool drawModelDisplayList(const ModelDrawSettings& settings);
-    // The patch size the tessellated program is matched to for the display list: the one size of its
-    // patch groups, or the largest variant when they differ.
-    int listPatchSize(const ModelDrawSettings& settings) const;
-    bool drawModelVBOs(const ModelDrawSettings& settings);
-
     void createModelVBOs(const ModelDrawSettings& settings);
     void deleteModelVBOs();
 
-    // At close: deletes the display list (if it is one) and every buffer.
+    // At close: deletes the display lists and every buffer.
     void release();
 
   private:
@@ -124,17 +128,11 @@ class ModelGeometryCaches
     void beginRebuild();
 
     GroupDrawPlan planFor(int faceSize, const ModelDrawSettings& settings) const;
-    // The primitive set-up shared by the array methods: GL_PATCH_VERTICES for patches.
+    // The patch size of a patch group, set before the group is drawn by any method.
     static void preparePrimitive(const GroupDrawPlan& plan);
-    // glDrawArrays for the whole group, or one polygon per face.
-    void drawArrays(const GroupDrawPlan& plan);
-    // The same through the bound index buffer: glDrawRangeElements, or glMultiDrawElements per face.
-    void drawElements(const GroupDrawPlan& plan, const GroupIndexing& indexing);
+    // The group's arrays as the method reads them: client memory, or its buffers for USE_VBOS (false
+    // when they do not hold the whole group).
+    bool groupArrays(int faceSize, const GroupDrawPlan& plan, VBOTestMode method, AttributeArrays& arrays) const;
 
     const ModelGeometryStore& store;
-    // First corner and corner count of every face of a polygon group, for glMultiDrawArrays.
-    std::vector<GLint> faceFirsts;
-    std::vector<GLsizei> faceCounts;
-    // Byte offset of every face's first index, for glMultiDrawElements.
-    std::vector<const void*> faceIndexOffsets;
 };

@@ -14,37 +14,18 @@ namespace
 {
 const float colouredModelColour[4] = {0.75f, 0.005f, 0.25f, 1.0f};
 const float plainModelColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-
-void clearTarget(const float* colour)
-{
-    glClearColor(colour[0], colour[1], colour[2], colour[3]);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-}
 } // namespace
 
 ModelLoaderTests::ModelLoaderTests(int screenWidth, int screenHeight, std::string texturesDirectory,
                                    std::string textureFileName, std::string modelsDirectory,
                                    std::string modelFileName, std::string modelLoaderDescriptorFileName,
                                    bool useMultiSample)
-    : TestInterface(screenWidth, screenHeight, std::move(texturesDirectory), std::move(textureFileName),
-                    std::move(modelsDirectory), std::move(modelFileName),
-                    std::move(modelLoaderDescriptorFileName), useMultiSample)
+    : ModelLoaderSettings(),
+      ShadedSceneTest(screenWidth, screenHeight, std::move(texturesDirectory), std::move(textureFileName),
+                      std::move(modelsDirectory), std::move(modelFileName),
+                      std::move(modelLoaderDescriptorFileName), useMultiSample, *this)
 {
-    capabilities = detectSceneCapabilities(*driverInfo);
     caches.generateDisplayListName();
-
-    // Fog is switched on per frame only.
-    glFogi(GL_FOG_MODE, GL_EXP2);
-    glFogf(GL_FOG_DENSITY, 0.015f);
-
-    initLighting();
-
-    initSurfaceLightingShaders(driverInfo, lightingShaders);
-    if (capabilities.tessellation)
-        initSurfaceLightingLODShaders(driverInfo, lightingLODShaders);
-
-    prepareTexture();
     model.loadModels(this->modelsDirectory, this->modelFileName, this->modelLoaderDescriptorFileName);
 
     if (capabilities.frameBufferObject)
@@ -58,33 +39,23 @@ ModelLoaderTests::ModelLoaderTests(int screenWidth, int screenHeight, std::strin
         }
     }
 
-    clearTarget(backgroundColour());
+    clearSceneTarget();
 }
 
 ModelLoaderTests::~ModelLoaderTests() = default;
-
-bool ModelLoaderTests::isTessellationActive() const
-{
-    return ShadedSceneSettings::isTessellationActive(capabilities);
-}
-
-HeavySettings ModelLoaderTests::heavySettings() const
-{
-    HeavySettings settings = TestInterface::heavySettings();
-    settings.shadedScene = true;
-    settings.tessellationLevel = isTessellationActive() ? static_cast<int>(tessellationLevel) : 0;
-    settings.outline = useHighQualityOutline != 0 ? 2 : (useOutline != 0 ? 1 : 0);
-    return settings;
-}
 
 float ModelLoaderTests::sceneScaleFactor() const
 {
     return model.modelScale < 1.0f ? 1.0f : model.modelScale;
 }
 
-void ModelLoaderTests::drawModel()
+void ModelLoaderTests::drawModel(bool sendColours)
 {
     ModelDrawSettings settings;
+    settings.sendColours = sendColours;
+    // The colour pass starts every group from the model colour; the outline pass keeps the outline colour.
+    if (sendColours)
+        settings.groupColour = useColoredObjects != 0 ? colouredModelColour : plainModelColour;
     settings.method = currentVBOTest;
     settings.tessellationActive = isTessellationActive();
     settings.maxPatchVertices = driverInfo->maxPatchVertices;
@@ -99,62 +70,31 @@ void ModelLoaderTests::drawModel()
     }
 }
 
-void ModelLoaderTests::initLighting()
-{
-    initSceneLighting(*this);
-}
-
 void ModelLoaderTests::updateLighting()
 {
     lightAngle = advanceLightAngle(lightAngle);
     updateSceneLighting(*this, lightAngle, lightAngle);
 }
 
-void ModelLoaderTests::renderScene()
+void ModelLoaderTests::renderFrameScenes()
 {
-    if (autoRotate != 0)
-    {
-        cameraAngleX += 1.0;
-        cameraAngleY += 1.0;
-    }
-    // The HUD shows the new snapshot's memory figures from this frame on.
-    if (reportMemoryAfterRebuild(framesSinceRebuild, *driverInfo))
-        updateHUD = true;
-    requestVSync();
-
     if (capabilities.frameBufferObject && useEnvironmentMapping != 0)
         renderEnvironmentMap();
-    renderModelScene(false);
-
-    if (showUIInformation != 0)
-        drawHUD();
-    showFrameRate();
-
-    accumulateMotionBlur(*this, capabilities.amdati);
-    finishFrame();
+    renderSceneTarget(false);
 }
 
 void ModelLoaderTests::renderEnvironmentMap()
 {
     disableQualityRendering(useMultiSample, capabilities.nvidia);
     environmentMappingFBO->beginRenderToTexture();
-    renderModelScene(true);
+    renderSceneTarget(true);
     environmentMappingFBO->endRenderToTexture();
     enableQualityRendering(useMultiSample, capabilities.nvidia);
 }
 
-void ModelLoaderTests::renderModelScene(bool environmentPass)
+void ModelLoaderTests::applyCulling() const
 {
-    const bool highQualityTarget =
-        capabilities.depthStencil && depthStencilFBO && useHighQualityOutline != 0 && !environmentPass;
-    if (highQualityTarget)
-        beginHighQualityOutline(*depthStencilFBO, useMultiSample, capabilities.nvidia);
-
-    clearTarget(backgroundColour());
-
-    if (wireframe != 0)
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    if (wireframe != 0 || useBackFaceCulling == 0)
+    if (useBackFaceCulling == 0)
         glDisable(GL_CULL_FACE);
     else
     {
@@ -162,13 +102,13 @@ void ModelLoaderTests::renderModelScene(bool environmentPass)
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
     }
+}
 
-    updateLighting();
-
+void ModelLoaderTests::applySceneTransform()
+{
     // Scale the model to 10 units, move it by the camera (divided by the scale, so the camera moves the
     // same distance on screen whatever the model's size), turn it and centre it.
     const float scale = model.modelScale;
-    glPushMatrix();
     glScalef(scale, scale, scale);
     // With no model imported the scale is 0 and the scene empty: the translation is then left out.
     if (scale != 0.0f)
@@ -179,21 +119,16 @@ void ModelLoaderTests::renderModelScene(bool environmentPass)
     glRotated(-cameraAngleX, 1.0, 0.0, 0.0);
     glRotated(cameraAngleY, 0.0, 1.0, 0.0);
     glTranslatef(-model.sceneCenter[0], -model.sceneCenter[1], -model.sceneCenter[2]);
+}
 
-    applySceneFog(useFog != 0, backgroundColour());
+void ModelLoaderTests::renderPass(bool environmentPass, bool outlinePass)
+{
+    renderModelPass(environmentPass, outlinePass);
+}
 
-    if ((useOutline == 0 && useHighQualityOutline == 0) || environmentPass)
-        renderModelPass(environmentPass, false);
-    else
-        drawWithStencilOutline(*this, capabilities, hudTextColour(),
-                               [this](bool outlinePass) { renderModelPass(false, outlinePass); });
-
-    glPopMatrix();
-    if (wireframe != 0)
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-
-    if (highQualityTarget)
-        endHighQualityOutline(*this, *depthStencilFBO, useMultiSample, capabilities.nvidia);
+FrameBufferObject* ModelLoaderTests::highQualityOutlineTarget() const
+{
+    return depthStencilFBO.get();
 }
 
 void ModelLoaderTests::renderModelPass(bool environmentPass, bool outlinePass)
@@ -241,7 +176,8 @@ void ModelLoaderTests::renderModelPass(bool environmentPass, bool outlinePass)
     if (!outlinePass)
         glColor4fv(useColoredObjects != 0 ? colouredModelColour : plainModelColour);
 
-    drawModel();
+    // The outline pass sends no vertex colours either: the outline colour colours every vertex.
+    drawModel(!outlinePass);
 
     if (!fixedPipeline && knownProgram)
         glUseProgram(0);
@@ -251,11 +187,8 @@ void ModelLoaderTests::renderModelPass(bool environmentPass, bool outlinePass)
         endPassTexturing(sphereMapGeneration);
 }
 
-void ModelLoaderTests::changeSize(int width, int height)
+void ModelLoaderTests::resizeTargets()
 {
-    beginChangeSize(width, height);
-    gluLookAt(0.0, 0.0, 15.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
-
     if (capabilities.frameBufferObject && environmentMappingFBO)
     {
         std::cout << "Environment Mapping FBO Render-to-texture ratioFactor: " << 1 << std::endl;
@@ -264,9 +197,6 @@ void ModelLoaderTests::changeSize(int width, int height)
         if (capabilities.depthStencil && depthStencilFBO)
             resizeDepthStencilFBO();
     }
-    reloadAccumulationBuffer(*this, capabilities.amdati);
-
-    endChangeSize();
 }
 
 void ModelLoaderTests::resizeDepthStencilFBO()
@@ -274,32 +204,19 @@ void ModelLoaderTests::resizeDepthStencilFBO()
     ::resizeDepthStencilFBO(*depthStencilFBO, screenWidth, screenHeight);
 }
 
-void ModelLoaderTests::applyKeyResult(const SceneKeyResult& result, const SceneView& view)
+SceneKeyResult ModelLoaderTests::applyTestKey(unsigned char key)
 {
-    storeSceneView(*this, view);
-    if (!result.logLine.empty())
-        std::cout << result.logLine << std::endl;
-    if (result.rebuildCaches)
-        caches.cachesNeedRebuild = true;
-    if (result.resetCamera)
-        resetCamera();
-    if (result.leaveMainLoop)
-        glutLeaveMainLoop();
-    updateHUD = true;
+    return applyModelLoaderKey(key, *this, *this, capabilities);
 }
 
-void ModelLoaderTests::keyboard(unsigned char key, int, int)
+SceneKeyResult ModelLoaderTests::applyTestSpecialKey(int key)
 {
-    SceneView view = sceneViewOf(*this);
-    const SceneKeyResult result = applyModelLoaderKey(key, *this, view, capabilities);
-    applyKeyResult(result, view);
+    return applyModelLoaderSpecialKey(key, *this, *this, capabilities);
 }
 
-void ModelLoaderTests::specialKeys(int key, int, int)
+void ModelLoaderTests::requestGeometryRebuild()
 {
-    SceneView view = sceneViewOf(*this);
-    const SceneKeyResult result = applyModelLoaderSpecialKey(key, *this, view, capabilities);
-    applyKeyResult(result, view);
+    caches.cachesNeedRebuild = true;
 }
 
 std::vector<HUDLine> ModelLoaderTests::hudLines() const
@@ -309,15 +226,11 @@ std::vector<HUDLine> ModelLoaderTests::hudLines() const
     figures.totalVertices = model.totalVertices;
     figures.videoMemoryText = driverInfo->videoMemoryText();
     figures.availableVideoMemoryMegabytes = driverInfo->availableVideoMemoryMegabytes();
-    return modelLoaderHUDLines(*this, sceneViewOf(*this), capabilities, figures);
+    return modelLoaderHUDLines(*this, *this, capabilities, figures);
 }
 
-void ModelLoaderTests::close()
+void ModelLoaderTests::releaseTestResources()
 {
-    deleteSurfaceLightingShaders(lightingShaders);
-    if (capabilities.tessellation)
-        deleteSurfaceLightingLODShaders(lightingLODShaders);
-
     if (environmentMappingFBO)
     {
         environmentMappingFBO->destroy();
@@ -330,9 +243,5 @@ void ModelLoaderTests::close()
     }
 
     caches.release();
-    glDeleteTextures(1, &textureName);
-    textureName = 0;
     model.clear();
-
-    releaseBaseResources();
 }

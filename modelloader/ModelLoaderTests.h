@@ -11,13 +11,11 @@
 // Does not: keep texture coordinates or materials of the model, or re-read the video memory figure
 // except on the second frame after a cache rebuild.
 
-#include "framework/ShadedSceneSettings.h"
-#include "framework/TestInterface.h"
+#include "framework/ShadedSceneTest.h"
 #include "gl/FrameBufferObject.h"
 #include "modelloader/ModelGeometryCaches.h"
 #include "modelloader/ModelGeometryStore.h"
 #include "modelloader/ModelLoaderControls.h"
-#include "shaders/SurfaceLightingShaders.h"
 
 #include <GL/glew.h>
 
@@ -25,11 +23,12 @@
 #include <string>
 #include <vector>
 
-class ModelLoaderTests : public TestInterface, public ModelLoaderSettings
+// The settings base comes first: the shaded-scene base reads it while it is constructed.
+class ModelLoaderTests : public ModelLoaderSettings, public ShadedSceneTest
 {
   public:
-    Tessaloom::SurfaceLightingShaders lightingShaders;        // index: GeometryShaderMode
-    Tessaloom::SurfaceLightingLODShaders lightingLODShaders;  // empty without tessellation
+    // Patches are drawn: the driver tessellates, LOD is on and a shader lighting model is chosen.
+    using ShadedSceneTest::isTessellationActive;
     std::unique_ptr<FrameBufferObject> environmentMappingFBO; // window-sized target of the environment pass
     std::unique_ptr<FrameBufferObject> depthStencilFBO; // double-size target of the high-quality outline
 
@@ -37,9 +36,6 @@ class ModelLoaderTests : public TestInterface, public ModelLoaderSettings
     ModelGeometryStore model;
     // The display list and buffers built from it, with their rebuild flag.
     ModelGeometryCaches caches{model};
-
-    // What the driver offers, read once at construction.
-    SceneCapabilities capabilities;
 
     // Loads the shaders, the image and the model(s); the framebuffer objects get their GL objects from
     // changeSize, which GLUT calls before the first frame.
@@ -49,33 +45,30 @@ class ModelLoaderTests : public TestInterface, public ModelLoaderSettings
     // Releases memory only; GL objects are released in close().
     ~ModelLoaderTests() override;
 
-    void renderScene() override;
-    void changeSize(int width, int height) override;
-    void keyboard(unsigned char key, int x, int y) override;
-    void specialKeys(int key, int x, int y) override;
-    void close() override;
-
     std::vector<HUDLine> hudLines() const override;
-    HeavySettings heavySettings() const override;
-
-    // Patches are drawn: the driver tessellates, LOD is on and a shader lighting model is chosen.
-    bool isTessellationActive() const;
     // Submits the model by the current method, rebuilding its cache first when needed; a rebuild records
-    // the video memory figure and restarts the count of frames since the rebuild.
-    void drawModel();
+    // the video memory figure and restarts the count of frames since the rebuild. sendColours false (the
+    // outline pass) leaves the model's vertex colours out.
+    void drawModel(bool sendColours = true);
 
     // ---- Frame ----
-    void initLighting();
-    void updateLighting();
+    void updateLighting() override;
     void renderEnvironmentMap();
-    void renderModelScene(bool environmentPass);
     void renderModelPass(bool environmentPass, bool outlinePass);
     void resizeDepthStencilFBO();
 
     // The scale of the model's lighting: modelScale, but at least 1.
     float sceneScaleFactor() const;
 
-  private:
-    // Applies a key's result: its log line, rebuild request, camera reset and exit.
-    void applyKeyResult(const SceneKeyResult& result, const SceneView& view);
+  protected:
+    void renderFrameScenes() override;
+    void applyCulling() const override;
+    void applySceneTransform() override;
+    void renderPass(bool environmentPass, bool outlinePass) override;
+    FrameBufferObject* highQualityOutlineTarget() const override;
+    void resizeTargets() override;
+    SceneKeyResult applyTestKey(unsigned char key) override;
+    SceneKeyResult applyTestSpecialKey(int key) override;
+    void requestGeometryRebuild() override;
+    void releaseTestResources() override;
 };

@@ -6,16 +6,12 @@ namespace Tessaloom
 {
 bool geometryShaderProgramsSupported(const OpenGLDriverInfo& driverInfo)
 {
-    // The geometry GLSL is written for the 3.30 headers (below 3.3 the programs
-    // fall back to GLSL 1.20 without a geometry stage) and declares its own
-    // input and output layouts, so core geometry shaders (GL 3.2) serve as
-    // well as the old extensions.
-    return driverInfo.supportsGLSL330 && driverInfo.supportsGeometryShaders;
+    return driverInfo.geometryShaderProgramsSupported();
 }
 
 bool tessellationLODSupported(const OpenGLDriverInfo& driverInfo)
 {
-    return driverInfo.supportsGLSL420 && GLEW_ARB_tessellation_shader;
+    return driverInfo.tessellationSupported();
 }
 
 void initSurfaceLightingShaders(const OpenGLDriverInfo* driverInfo, SurfaceLightingShaders& shaders)

@@ -24,14 +24,11 @@ void superQuadricShapeColour(int preset, bool coloredObjects, float colour[4])
     colour[3] = 1.0f;
 }
 
-SuperQuadricPrimitive superQuadricShapePrimitive(VBOTestMode method, bool tessellationActive, int layer,
-                                                 int preset)
+SuperQuadricPrimitive superQuadricShapePrimitive(bool tessellationActive, int preset)
 {
     if (!tessellationActive)
         return SuperQuadricPrimitive::TRIANGLES;
-    const bool countRestartsPerLayer = method != USE_VERTEX_ARRAYS && method != USE_VBOS;
-    const int counter = countRestartsPerLayer ? preset : superQuadricPresetCount * layer + preset;
-    if (counter == 2 || counter == 8 || counter == 11)
+    if (preset == 2 || preset == 8 || preset == 11)
         return SuperQuadricPrimitive::TRIANGLES_WITH_LIGHTING_PROGRAM;
     return SuperQuadricPrimitive::PATCHES;
 }

@@ -32,14 +32,11 @@ enum class SuperQuadricPrimitive
     TRIANGLES_WITH_LIGHTING_PROGRAM, // untessellated: the plain lighting program for this shape only
 };
 
-// Shape `preset` of layer `layer`, drawn by the method `method`. With
-// tessellation active, the 3rd, 9th and 12th shape that a draw counts are
-// drawn untessellated. The immediate methods (and the display list compiled
-// from them) restart the count with every layer, so presets 2, 8 and 11 of
-// every layer are untessellated; vertex arrays and buffers count over the
-// whole frame, so only those of layer 0 are.
-SuperQuadricPrimitive superQuadricShapePrimitive(VBOTestMode method, bool tessellationActive, int layer,
-                                                 int preset);
+// Shape `preset` of any layer. With tessellation active, presets 2, 8 and 11
+// of every layer (the 3rd, 9th and 12th shape, counted afresh in each layer)
+// are drawn untessellated, whatever the submission method: every method
+// submits the same geometry.
+SuperQuadricPrimitive superQuadricShapePrimitive(bool tessellationActive, int preset);
 
 // The counts of the geometry held in the arrays, 0 when they are empty (never
 // built, or their memory could not be had): the draw loops follow these, not

@@ -16,25 +16,11 @@ using namespace Tessaloom;
 
 SuperQuadricsTests::SuperQuadricsTests(int screenWidth, int screenHeight, std::string texturesDirectory,
                                        std::string textureFileName, bool useMultiSample)
-    : TestInterface(screenWidth, screenHeight, std::move(texturesDirectory), std::move(textureFileName), "",
-                    "", "", useMultiSample),
-      SuperQuadricsSceneSettings()
+    : SuperQuadricsSceneSettings(),
+      ShadedSceneTest(screenWidth, screenHeight, std::move(texturesDirectory), std::move(textureFileName), "", "",
+                      "", useMultiSample, *this)
 {
-    capabilities = detectSceneCapabilities(*driverInfo);
-
-    geometryDisplayList = glGenLists(1);
-
-    // Fog is switched on per frame only.
-    glFogi(GL_FOG_MODE, GL_EXP2);
-    glFogf(GL_FOG_DENSITY, 0.015f);
-
-    initLighting();
-
-    initSurfaceLightingShaders(driverInfo, lightingShaders);
-    if (capabilities.tessellation)
-        initSurfaceLightingLODShaders(driverInfo, lightingLODShaders);
-
-    prepareTexture();
+    submission.reserveDisplayListName();
 
     // The target's GL objects are made by changeSize, which GLUT calls before the first frame.
     if (capabilities.highQualityOutline())
@@ -46,10 +32,7 @@ SuperQuadricsTests::SuperQuadricsTests(int screenWidth, int screenHeight, std::s
         depthStencilFBO->colourType = GL_UNSIGNED_BYTE;
     }
 
-    const float* clear = backgroundColour();
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clearSceneTarget();
 }
 
 SuperQuadricsTests::~SuperQuadricsTests()
@@ -63,12 +46,7 @@ SuperQuadricsTests::~SuperQuadricsTests()
     SuperQuadricArray().swap(texCoords);
 }
 
-// ---- Lighting ----
-
-void SuperQuadricsTests::initLighting()
-{
-    initSceneLighting(*this);
-}
+// ---- Frame ----
 
 void SuperQuadricsTests::updateLighting()
 {
@@ -77,72 +55,19 @@ void SuperQuadricsTests::updateLighting()
     updateSceneLighting(*this, lightSinAngle, lightCosAngle);
 }
 
-// ---- Frame ----
-
-void SuperQuadricsTests::renderScene()
+void SuperQuadricsTests::applySceneTransform()
 {
-    if (autoRotate != 0)
-    {
-        cameraAngleX += 1.0;
-        cameraAngleY += 1.0;
-    }
-
-    // The HUD shows the new snapshot's memory figures from this frame on.
-    if (reportMemoryAfterRebuild(framesSinceRebuild, *driverInfo))
-        updateHUD = true;
-
-    requestVSync();
-
-    renderSuperQuadricsScene();
-
-    if (showUIInformation != 0)
-        drawHUD();
-    showFrameRate();
-
-    // After the HUD and the frame rate, so they are blurred with the scene.
-    accumulateMotionBlur(*this, capabilities.amdati);
-
-    finishFrame();
+    applyCameraTransform();
 }
 
-void SuperQuadricsTests::renderSuperQuadricsScene()
+void SuperQuadricsTests::renderPass(bool, bool outlinePass)
 {
-    const bool highQualityOutline =
-        capabilities.depthStencil && useHighQualityOutline != 0 && depthStencilFBO != nullptr;
-    if (highQualityOutline)
-        beginHighQualityOutline(*depthStencilFBO, useMultiSample, capabilities.nvidia);
+    renderSuperQuadricsPass(outlinePass);
+}
 
-    const float* clear = backgroundColour();
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    if (wireframe != 0)
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    glDisable(GL_CULL_FACE);
-
-    // Before the camera transform: the lights stay put while the camera turns.
-    updateLighting();
-
-    glPushMatrix();
-    applyCameraTransform();
-
-    applySceneFog(useFog != 0, backgroundColour());
-
-    if (useOutline != 0 || useHighQualityOutline != 0)
-        drawWithStencilOutline(*this, capabilities, hudTextColour(),
-                               [this](bool outlinePass) { renderSuperQuadricsPass(outlinePass); });
-    else
-        renderSuperQuadricsPass(false);
-
-    glPopMatrix();
-
-    if (wireframe != 0)
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-
-    // The double-size picture, scaled down onto the window.
-    if (highQualityOutline)
-        endHighQualityOutline(*this, *depthStencilFBO, useMultiSample, capabilities.nvidia);
+FrameBufferObject* SuperQuadricsTests::highQualityOutlineTarget() const
+{
+    return depthStencilFBO;
 }
 
 void SuperQuadricsTests::renderSuperQuadricsPass(bool outlinePass)
@@ -170,23 +95,7 @@ void SuperQuadricsTests::renderSuperQuadricsPass(bool outlinePass)
             setLightingProgram(outlinePass);
     }
 
-    const bool setColors = !outlinePass;
-    switch (currentVBOTest)
-    {
-    case USE_NO_CACHING_METHOD_1:
-    case USE_NO_CACHING_METHOD_2:
-        drawShapesImmediate(false, setColors);
-        break;
-    case USE_VERTEX_ARRAYS:
-        drawShapesVertexArrays(setColors);
-        break;
-    case USE_DISPLAY_LISTS:
-        drawShapesDisplayList(setColors);
-        break;
-    default:
-        drawShapesBuffers(setColors);
-        break;
-    }
+    drawShapes(!outlinePass);
 
     if (shaded)
         glUseProgram(0);
@@ -212,16 +121,10 @@ void SuperQuadricsTests::setLightingLODProgram(bool enforceColor)
 
 // ---- Resize and close ----
 
-void SuperQuadricsTests::changeSize(int width, int height)
+void SuperQuadricsTests::resizeTargets()
 {
-    beginChangeSize(width, height);
-    gluLookAt(0.0, 0.0, 15.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
-
     if (capabilities.highQualityOutline())
         resizeDepthStencilFBO();
-    reloadAccumulationBuffer(*this, capabilities.amdati);
-
-    endChangeSize();
 }
 
 void SuperQuadricsTests::resizeDepthStencilFBO()
@@ -230,12 +133,9 @@ void SuperQuadricsTests::resizeDepthStencilFBO()
         ::resizeDepthStencilFBO(*depthStencilFBO, screenWidth, screenHeight);
 }
 
-void SuperQuadricsTests::close()
+void SuperQuadricsTests::releaseTestResources()
 {
     stopSuperQuadricProduction();
-    deleteSurfaceLightingShaders(lightingShaders);
-    if (capabilities.tessellation)
-        deleteSurfaceLightingLODShaders(lightingLODShaders);
 
     if (capabilities.highQualityOutline() && depthStencilFBO != nullptr)
     {
@@ -244,38 +144,25 @@ void SuperQuadricsTests::close()
     }
     depthStencilFBO = nullptr;
 
-    if (glIsList(geometryDisplayList))
-        glDeleteLists(geometryDisplayList, 1);
+    submission.freeDisplayLists();
     deleteGeometryBuffers();
-    glDeleteTextures(1, &textureName);
-
-    releaseBaseResources();
 }
 
 // ---- Keys and HUD ----
 
-void SuperQuadricsTests::keyboard(unsigned char key, int, int)
+SceneKeyResult SuperQuadricsTests::applyTestKey(unsigned char key)
 {
-    SceneView view = sceneViewOf(*this);
-    const SceneKeyResult result = applySuperQuadricsKey(key, *this, view, capabilities);
-    storeSceneView(*this, view);
-    if (result.resetCamera)
-        resetCamera();
-    if (!result.logLine.empty())
-        std::cout << result.logLine << std::endl;
-    if (result.leaveMainLoop)
-        glutLeaveMainLoop();
-    updateHUD = true;
+    return applySuperQuadricsKey(key, *this, *this, capabilities);
 }
 
-void SuperQuadricsTests::specialKeys(int key, int, int)
+SceneKeyResult SuperQuadricsTests::applyTestSpecialKey(int key)
 {
-    SceneView view = sceneViewOf(*this);
-    const SceneKeyResult result = applySuperQuadricsSpecialKey(key, *this, view, capabilities);
-    storeSceneView(*this, view);
-    if (!result.logLine.empty())
-        std::cout << result.logLine << std::endl;
-    updateHUD = true;
+    return applySuperQuadricsSpecialKey(key, *this, *this, capabilities);
+}
+
+void SuperQuadricsTests::requestGeometryRebuild()
+{
+    geometryNeedsRebuild = true;
 }
 
 std::vector<HUDLine> SuperQuadricsTests::hudLines() const
@@ -287,24 +174,16 @@ std::vector<HUDLine> SuperQuadricsTests::hudLines() const
         figures.videoMemoryText = driverInfo->videoMemoryText();
         figures.videoMemoryMegabytes = driverInfo->availableVideoMemoryMegabytes();
     }
-    return superQuadricsHUDLines(*this, sceneViewOf(*this), capabilities, figures);
+    return superQuadricsHUDLines(*this, *this, capabilities, figures);
 }
 
 // ---- Geometry and its submission ----
 
-bool SuperQuadricsTests::isTessellationActive() const
-{
-    return SuperQuadricsSceneSettings::isTessellationActive(capabilities);
-}
-
 HeavySettings SuperQuadricsTests::heavySettings() const
 {
-    HeavySettings settings = TestInterface::heavySettings();
-    settings.shadedScene = true;
-    settings.tessellationLevel = isTessellationActive() ? static_cast<int>(tessellationLevel) : 0;
+    HeavySettings settings = ShadedSceneTest::heavySettings();
     settings.layers = geometryRepetition;
     settings.steps = slices;
-    settings.outline = useHighQualityOutline != 0 ? 2 : (useOutline != 0 ? 1 : 0);
     return settings;
 }
 
@@ -319,17 +198,13 @@ void SuperQuadricsTests::produceGeometry()
 
 void SuperQuadricsTests::uploadGeometryBuffers()
 {
+    // (The largest array, 1 080 000 000 bytes, fits the int the size query returns.)
     auto upload = [](GLuint& buffer, const SuperQuadricArray& array)
     {
-        glGenBuffers(1, &buffer);
-        glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(array.size() * sizeof(double)), array.data(),
-                     GL_STATIC_DRAW);
-        // A store the driver could not allocate is left empty: never draw from it.
-        // (The largest array, 1 080 000 000 bytes, fits the int the query returns.)
-        GLint size = 0;
-        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
-        return static_cast<std::size_t>(size) == array.size() * sizeof(double);
+        const UploadedBuffer uploaded =
+            uploadStaticBuffer(GL_ARRAY_BUFFER, array.size() * sizeof(double), array.data());
+        buffer = uploaded.name;
+        return uploaded.complete;
     };
     const bool positionsUploaded = upload(positionBuffer, positions);
     const bool normalsUploaded = upload(normalBuffer, normals);
@@ -353,15 +228,14 @@ void SuperQuadricsTests::deleteGeometryBuffers()
     geometryBuffersComplete = false;
 }
 
-void SuperQuadricsTests::rebuildGeometryIfNeeded(bool setColors)
+void SuperQuadricsTests::rebuildGeometryIfNeeded()
 {
     if (!geometryNeedsRebuild)
         return;
 
     // Taken before the old caches are freed: the HUD compares it with the current figure.
     memoryAtLastRebuild = driverInfo != nullptr ? driverInfo->availableVideoMemoryMegabytes() : 0;
-    if (glIsList(geometryDisplayList))
-        glDeleteLists(geometryDisplayList, 1);
+    submission.freeDisplayLists();
     deleteGeometryBuffers();
 
     produceGeometry();
@@ -369,19 +243,47 @@ void SuperQuadricsTests::rebuildGeometryIfNeeded(bool setColors)
     if (currentVBOTest == USE_VBOS)
         uploadGeometryBuffers();
     else if (currentVBOTest == USE_DISPLAY_LISTS)
-    {
-        glNewList(geometryDisplayList, GL_COMPILE);
-        drawShapesImmediate(true, setColors);
-        glEndList();
-    }
+        submission.prepareDisplayLists(static_cast<std::size_t>(superQuadricPresetCount) *
+                                           static_cast<std::size_t>(builtLayout.repetition),
+                                       false);
 
     geometryNeedsRebuild = false;
     framesSinceRebuild = 0;
 }
 
-template <typename DrawShape>
-void SuperQuadricsTests::forEachShape(VBOTestMode method, bool setColors, DrawShape draw)
+AttributeArrays SuperQuadricsTests::geometryArrays() const
 {
+    AttributeArrays arrays;
+    arrays.type = GL_DOUBLE;
+    if (currentVBOTest != USE_VBOS)
+    {
+        arrays.positions.pointer = positions.data();
+        arrays.normals.pointer = normals.data();
+        arrays.texCoords.pointer = texCoords.data();
+    }
+    // Buffers left incomplete by an upload that ran out of memory are never drawn from.
+    else if (geometryBuffersComplete)
+    {
+        arrays.positions.buffer = positionBuffer;
+        arrays.normals.buffer = normalBuffer;
+        arrays.texCoords.buffer = texCoordBuffer;
+    }
+    return arrays;
+}
+
+void SuperQuadricsTests::drawShapes(bool setColors)
+{
+    rebuildGeometryIfNeeded();
+    // A rebuild under another method freed the buffers; coming back to this
+    // method uploads the arrays again instead of drawing from deleted names.
+    if (currentVBOTest == USE_VBOS && !geometryBuffersComplete && !glIsBuffer(positionBuffer))
+        uploadGeometryBuffers();
+
+    submission.beginPass(currentVBOTest, setColors);
+    submission.useArrays(geometryArrays());
+
+    // Every layer and preset: translation, colour and primitive set here, outside any display list,
+    // then the shape's vertices by the method.
     const bool tessellationActive = isTessellationActive();
     const GLsizei verticesPerShape = 6 * builtLayout.slices * builtLayout.segments;
     for (int layer = 0; layer < builtLayout.repetition; ++layer)
@@ -403,8 +305,7 @@ void SuperQuadricsTests::forEachShape(VBOTestMode method, bool setColors, DrawSh
                     glColor4fv(colour);
                 }
 
-                const SuperQuadricPrimitive primitive =
-                    superQuadricShapePrimitive(method, tessellationActive, layer, preset);
+                const SuperQuadricPrimitive primitive = superQuadricShapePrimitive(tessellationActive, preset);
                 const bool switchesProgram =
                     primitive == SuperQuadricPrimitive::TRIANGLES_WITH_LIGHTING_PROGRAM;
                 if (switchesProgram)
@@ -413,10 +314,12 @@ void SuperQuadricsTests::forEachShape(VBOTestMode method, bool setColors, DrawSh
                     setLightingProgram(!setColors);
                 }
 
-                const std::size_t firstVertex =
-                    superQuadricShapeOffset(builtLayout.slices, builtLayout.segments, layer, preset) / 3;
-                draw(primitive == SuperQuadricPrimitive::PATCHES ? GL_PATCHES : GL_TRIANGLES,
-                     static_cast<GLint>(firstVertex), verticesPerShape);
+                PrimitiveRun shape;
+                shape.primitive = primitive == SuperQuadricPrimitive::PATCHES ? GL_PATCHES : GL_TRIANGLES;
+                shape.first = static_cast<GLint>(
+                    superQuadricShapeOffset(builtLayout.slices, builtLayout.segments, layer, preset) / 3);
+                shape.corners = verticesPerShape;
+                submission.draw(shape, static_cast<std::size_t>(superQuadricPresetCount * layer + preset));
 
                 if (switchesProgram)
                 {
@@ -427,98 +330,5 @@ void SuperQuadricsTests::forEachShape(VBOTestMode method, bool setColors, DrawSh
             }
         }
     }
-}
-
-void SuperQuadricsTests::drawShapesImmediate(bool compiling, bool setColors)
-{
-    if (!compiling)
-        rebuildGeometryIfNeeded(setColors);
-
-    const bool scalarArguments = currentVBOTest == USE_NO_CACHING_METHOD_1 && !compiling;
-    const double* position = positions.data();
-    const double* normal = normals.data();
-    const double* texCoord = texCoords.data();
-
-    forEachShape(currentVBOTest, setColors,
-                 [&](GLenum primitive, GLint firstVertex, GLsizei vertexCount)
-                 {
-                     glBegin(primitive);
-                     for (GLint vertex = firstVertex; vertex < firstVertex + vertexCount; ++vertex)
-                     {
-                         const double* n = normal + 3 * static_cast<std::size_t>(vertex);
-                         const double* t = texCoord + 2 * static_cast<std::size_t>(vertex);
-                         const double* p = position + 3 * static_cast<std::size_t>(vertex);
-                         if (scalarArguments)
-                         {
-                             glNormal3d(n[0], n[1], n[2]);
-                             glMultiTexCoord2d(GL_TEXTURE0, t[0], t[1]);
-                             glVertex3d(p[0], p[1], p[2]);
-                         }
-                         else
-                         {
-                             glNormal3dv(n);
-                             glMultiTexCoord2dv(GL_TEXTURE0, t);
-                             glVertex3dv(p);
-                         }
-                     }
-                     glEnd();
-                 });
-}
-
-void SuperQuadricsTests::drawShapesVertexArrays(bool setColors)
-{
-    rebuildGeometryIfNeeded(setColors);
-
-    glClientActiveTexture(GL_TEXTURE0);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glTexCoordPointer(2, GL_DOUBLE, 0, texCoords.data());
-    glNormalPointer(GL_DOUBLE, 0, normals.data());
-    glVertexPointer(3, GL_DOUBLE, 0, positions.data());
-
-    forEachShape(USE_VERTEX_ARRAYS, setColors,
-                 [](GLenum primitive, GLint firstVertex, GLsizei vertexCount)
-                 { glDrawArrays(primitive, firstVertex, vertexCount); });
-
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-}
-
-void SuperQuadricsTests::drawShapesDisplayList(bool setColors)
-{
-    rebuildGeometryIfNeeded(setColors);
-    glCallList(geometryDisplayList);
-}
-
-void SuperQuadricsTests::drawShapesBuffers(bool setColors)
-{
-    rebuildGeometryIfNeeded(setColors);
-    // A rebuild under another method freed the buffers; coming back to this
-    // method uploads the arrays again instead of drawing from deleted names.
-    if (!geometryBuffersComplete && !glIsBuffer(positionBuffer))
-        uploadGeometryBuffers();
-
-    glClientActiveTexture(GL_TEXTURE0);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glBindBuffer(GL_ARRAY_BUFFER, texCoordBuffer);
-    glTexCoordPointer(2, GL_DOUBLE, 0, nullptr);
-    glBindBuffer(GL_ARRAY_BUFFER, normalBuffer);
-    glNormalPointer(GL_DOUBLE, 0, nullptr);
-    glBindBuffer(GL_ARRAY_BUFFER, positionBuffer);
-    glVertexPointer(3, GL_DOUBLE, 0, nullptr);
-
-    // Buffers left incomplete by an upload that ran out of memory are never drawn from.
-    if (geometryBuffersComplete)
-        forEachShape(USE_VBOS, setColors,
-                     [](GLenum primitive, GLint firstVertex, GLsizei vertexCount)
-                     { glDrawArrays(primitive, firstVertex, vertexCount); });
-
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    submission.endPass();
 }

@@ -11,18 +11,16 @@
 // costs.
 //
 // Supports: every method with every lighting model, tessellation (three solids
-// of the first layer, or of every layer with the immediate methods, stay
-// untessellated), geometry that could not be allocated (the frame then draws no
+// of every layer stay untessellated, whatever the method), geometry that could not be allocated (the frame then draws no
 // solids until a later rebuild succeeds), and coming back to buffer objects
 // after a rebuild under another method (they are uploaded again).
 // Does not: keep a second copy of the geometry on the CPU side, or rebuild
 // anything per frame: a key marks the geometry for rebuilding and the next draw
 // produces it.
 
-#include "framework/ShadedSceneSettings.h"
-#include "framework/TestInterface.h"
+#include "framework/GeometrySubmission.h"
+#include "framework/ShadedSceneTest.h"
 #include "gl/FrameBufferObject.h"
-#include "shaders/SurfaceLightingShaders.h"
 #include "superquadrics/SuperQuadricShapesProducer.h"
 #include "superquadrics/SuperQuadricSubmission.h"
 #include "superquadrics/SuperQuadricsSceneSettings.h"
@@ -33,13 +31,17 @@
 #include <string>
 #include <vector>
 
-class SuperQuadricsTests : public TestInterface, public SuperQuadricsSceneSettings
+// The settings base comes first: the shaded-scene base reads it while it is constructed.
+class SuperQuadricsTests : public SuperQuadricsSceneSettings, public ShadedSceneTest
 {
   public:
-    Tessaloom::SurfaceLightingShaders lightingShaders;       // index: GeometryShaderMode
-    Tessaloom::SurfaceLightingLODShaders lightingLODShaders; // empty without tessellation
+    // Patches are drawn: the driver tessellates, LOD is on and a shader lighting model is chosen.
+    using ShadedSceneTest::isTessellationActive;
     FrameBufferObject* depthStencilFBO = nullptr;            // double-size target of the high-quality outline
-    GLuint geometryDisplayList = 0;
+    // The five submission methods, and the display lists (one a solid, geometry only).
+    GeometrySubmission submission;
+    // The first display-list name (the name reserved at construction until the first compile).
+    GLuint& geometryDisplayList = submission.firstDisplayList;
     GLuint positionBuffer = 0;
     GLuint normalBuffer = 0;
     GLuint texCoordBuffer = 0;
@@ -49,8 +51,6 @@ class SuperQuadricsTests : public TestInterface, public SuperQuadricsSceneSettin
     float lightSinAngle = 0.0f;
     float lightCosAngle = 0.0f;
 
-    // What the driver offers, read once at construction.
-    SceneCapabilities capabilities;
     // The counts the arrays were last built with (empty until the first
     // rebuild, and after a rebuild whose memory could not be had).
     SuperQuadricGeometryLayout builtLayout;
@@ -62,12 +62,6 @@ class SuperQuadricsTests : public TestInterface, public SuperQuadricsSceneSettin
                        std::string textureFileName, bool useMultiSample);
     // Releases memory only; GL objects are released in close().
     ~SuperQuadricsTests() override;
-
-    void renderScene() override;
-    void changeSize(int width, int height) override;
-    void keyboard(unsigned char key, int x, int y) override;
-    void specialKeys(int key, int x, int y) override;
-    void close() override;
 
     std::vector<HUDLine> hudLines() const override;
     HeavySettings heavySettings() const override;
@@ -81,30 +75,38 @@ class SuperQuadricsTests : public TestInterface, public SuperQuadricsSceneSettin
     // Deletes the buffer objects that exist; the names are kept, so a second
     // call deletes nothing.
     void deleteGeometryBuffers();
-    void drawShapesImmediate(bool compiling, bool setColors);
-    void drawShapesVertexArrays(bool setColors);
-    void drawShapesDisplayList(bool setColors);
-    void drawShapesBuffers(bool setColors);
-    bool isTessellationActive() const;
+    // Draws every solid of every layer by the current method (setColors: the
+    // colour pass; the outline pass sends no colours).
+    void drawShapes(bool setColors);
 
-    // The rebuild check that opens every drawing method: when a rebuild is due,
-    // records the video memory, frees the display list and the buffers,
-    // produces the geometry and builds the current method's cache.
-    void rebuildGeometryIfNeeded(bool setColors);
+    // The rebuild check that opens every draw: when a rebuild is due, records
+    // the video memory, frees the display lists and the buffers, produces the
+    // geometry and builds the current method's cache (the display lists are
+    // compiled by the draw that follows).
+    void rebuildGeometryIfNeeded();
 
     // ---- Frame ----
-    void initLighting();
-    void updateLighting();
+    void updateLighting() override;
     void resizeDepthStencilFBO();
-    void renderSuperQuadricsScene();
+    // One pass over every solid: texturing, program, geometry (the outline pass unlit, in the
+    // outline colour).
     void renderSuperQuadricsPass(bool outlinePass);
+
+  protected:
+    void applySceneTransform() override;
+    void renderPass(bool environmentPass, bool outlinePass) override;
+    FrameBufferObject* highQualityOutlineTarget() const override;
+    void resizeTargets() override;
+    SceneKeyResult applyTestKey(unsigned char key) override;
+    SceneKeyResult applyTestSpecialKey(int key) override;
+    void requestGeometryRebuild() override;
+    void releaseTestResources() override;
 
   private:
     // The lighting values of a pass or shape; enforceColor in the outline pass.
     void setLightingProgram(bool enforceColor);
     void setLightingLODProgram(bool enforceColor);
-    // Runs the shape loop of a drawing method: for every layer and preset,
-    // translation, colour and primitive, then draw(primitive, first vertex,
-    // vertex count) for the shape.
-    template <typename DrawShape> void forEachShape(VBOTestMode method, bool setColors, DrawShape draw);
+    // The arrays as the current method reads them: client memory, or the
+    // buffers for USE_VBOS (none while the buffers are incomplete).
+    AttributeArrays geometryArrays() const;
 };

@@ -181,26 +181,51 @@ TEST(BuiltInSets, ContentsPerTest)
     EXPECT_EQ("F5 6", keysText(find(all2, "vbo-gooch")->keys));
     ASSERT_NE(nullptr, find(all1, "draw-elements"));
 
-    // Environment mapping is test 3's; the tessellation sweep reaches levels 1 and 64.
+    // Environment mapping is test 3's. The tessellation sweep is capped for a
+    // software driver: test 2 lowers its mesh to 10 steps and goes from level 1 to
+    // 16, test 3 stays at level 1 with each metric.
     EXPECT_NE(nullptr, find(effects3, "environment-mapping"));
     EXPECT_EQ(nullptr, find(effects2, "environment-mapping"));
-    const Scenario* level1 = find(effects3, "tess-1-contour");
-    ASSERT_NE(nullptr, level1);
-    std::string expected = "F10";
-    for (int i = 0; i < 31; ++i)
-        expected += " n";
-    EXPECT_EQ(expected + " space space", keysText(level1->keys));
-    const Scenario* level64 = find(effects2, "tess-64-position");
-    ASSERT_NE(nullptr, level64);
-    EXPECT_EQ(33u, level64->keys.size());
-    EXPECT_EQ(20u + 2u,
-              [&]
-              {
-                  size_t n = 0;
-                  for (const Scenario& s : effects3)
-                      n += s.name.rfind("tess-", 0) == 0;
-                  return n;
-              }());
+    const std::string n31 = [] {
+        std::string keys;
+        for (int i = 0; i < 31; ++i)
+            keys += " n";
+        return keys;
+    }();
+    std::string z28;
+    for (int i = 0; i < 28; ++i)
+        z28 += "z ";
+    struct Expected
+    {
+        const std::vector<Scenario>* set;
+        const char* name;
+        std::string keys;
+    };
+    const Expected expectations[] = {
+        {&effects3, "tess-1-contour", "F10" + n31 + " space space"},
+        {&effects3, "tess-1-position", "F10" + n31},
+        {&effects3, "tess-1-gs-normals", "F12" + n31},
+        {&effects2, "tess-1-none", z28 + "F10" + n31 + " space"},
+        {&effects2, "tess-16-position", z28 + "F10" + n31.substr(0, 2 * 16)},
+        {&effects2, "tess-16-gs-shrink", z28 + "F11" + n31.substr(0, 2 * 16)},
+        {&effects2, "gs-shrink", "F8"},
+    };
+    for (const Expected& e : expectations)
+    {
+        const Scenario* scenario = find(*e.set, e.name);
+        ASSERT_NE(nullptr, scenario) << e.name;
+        EXPECT_EQ(e.keys, keysText(scenario->keys)) << e.name;
+    }
+    auto tessellationScenarios = [](const std::vector<Scenario>& set)
+    {
+        size_t n = 0;
+        for (const Scenario& s : set)
+            n += s.name.rfind("tess-", 0) == 0;
+        return n;
+    };
+    EXPECT_EQ(5u + 2u, tessellationScenarios(effects3));
+    EXPECT_EQ(4u * 2u + 2u, tessellationScenarios(effects2));
+    EXPECT_EQ(nullptr, find(effects2, "tess-32-position"));
 
     // The production sweep: steps 10 from 38 is 28 'z' presses, 16 layers 15 'p' presses.
     const Scenario* sweep = find(production, "steps-10-layers-16");

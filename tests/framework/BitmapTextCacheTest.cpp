@@ -293,6 +293,48 @@ TEST_F(BitmapTextCacheTest, PixelsAreThoseOfDirectDrawing)
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }
 
+// Blending acts on the text as on the bitmaps, whatever the blend functions;
+// the cache may leave it out only where it would give the text's own colour.
+TEST_F(BitmapTextCacheTest, BlendingActsAsOnBitmaps)
+{
+    const float translucentRed[4] = {1.0f, 0.0f, 0.0f, 128.0f / 255.0f};
+    struct Case
+    {
+        const char* name;
+        GLenum source;
+        GLenum destination;
+        const float* colour;
+        const float* background;
+    };
+    const Case cases[] = {
+        {"source alpha, opaque text", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, black, white},
+        {"source alpha, translucent text", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, translucentRed, white},
+        {"one, one minus source alpha", GL_ONE, GL_ONE_MINUS_SRC_ALPHA, yellow, black},
+        {"additive", GL_ONE, GL_ONE, red, black},
+        {"multiplied by the window", GL_DST_COLOR, GL_ZERO, yellow, white},
+    };
+    const std::vector<HUDLine> lines = test->hudLines();
+    for (const Case& c : cases)
+    {
+        glEnable(GL_BLEND);
+        glBlendFunc(c.source, c.destination);
+        const auto pictures = drawBothWays(lines, c.colour, c.background);
+        glDisable(GL_TEXTURE_2D); // left on by the text
+        EXPECT_EQ(0, differingPixels(pictures.first, pictures.second)) << c.name;
+        drawBackground(c.background);
+        EXPECT_GT(differingPixels(readWindow(), pictures.second), 100) << c.name;
+        EXPECT_TRUE(glIsEnabled(GL_BLEND)) << c.name;
+        GLint source = 0;
+        GLint destination = 0;
+        glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+        glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+        EXPECT_EQ(static_cast<GLint>(c.source), source) << c.name;
+        EXPECT_EQ(static_cast<GLint>(c.destination), destination) << c.name;
+    }
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
+
 TEST_F(BitmapTextCacheTest, UsesATextureWhereTheDriverHasFramebufferObjects)
 {
     cache.update({{1, 100, "text"}}, black, width, height);

@@ -658,3 +658,62 @@ TEST_F(ModelGeometryCachesTest, BuffersHoldEachSharedCornerOnceAndIndexEveryCorn
     EXPECT_TRUE(caches.indexBuffersByFaceSize.empty());
     EXPECT_TRUE(caches.indexingByFaceSize.empty());
 }
+
+// ---- Rebuild while a display list is being recorded ----
+
+TEST(DrawNeedsRebuildTest, NoMethodRebuildsWhileAListIsRecorded)
+{
+    for (VBOTestMode method : allMethods)
+        for (bool buffersMissing : {false, true})
+            EXPECT_FALSE(drawNeedsRebuild(method, true, buffersMissing, true))
+                << vboTestModeLogName(method) << (buffersMissing ? ", buffers missing" : "");
+}
+
+TEST_F(ModelGeometryCachesTest, DisplayListRebuildRunsOnceAndCompilesOutsideAnyOtherList)
+{
+    addLeftTriangles(store);
+    addTwoQuads(store);
+    store.colorsByFaceSize[3].assign(4 * 6, 1.0f);
+    const GLuint withBuffers = countPrimitives(caches, settingsFor(USE_VBOS));
+    ASSERT_EQ(4u, withBuffers);
+
+    // A rebuild requested while buffers exist: it frees them once, before the lists are compiled.
+    caches.cachesNeedRebuild = true;
+    EXPECT_TRUE(caches.drawModel(settingsFor(USE_DISPLAY_LISTS)));
+    EXPECT_TRUE(glHasNoError());
+    GLint listIndex = -1;
+    glGetIntegerv(GL_LIST_INDEX, &listIndex);
+    EXPECT_EQ(0, listIndex) << "no list is left open";
+    EXPECT_FALSE(caches.cachesNeedRebuild);
+    EXPECT_TRUE(caches.vertexBuffersByFaceSize.empty());
+    EXPECT_TRUE(glIsList(caches.modelDisplayList));
+    // The lists hold every group, with and without its colours.
+    EXPECT_EQ(withBuffers, countPrimitives(caches, settingsFor(USE_DISPLAY_LISTS)));
+    ModelDrawSettings outline = settingsFor(USE_DISPLAY_LISTS);
+    outline.sendColours = false;
+    EXPECT_EQ(withBuffers, countPrimitives(caches, outline));
+    EXPECT_FALSE(caches.drawModel(settingsFor(USE_DISPLAY_LISTS))) << "replays without a second rebuild";
+}
+
+TEST_F(ModelGeometryCachesTest, WithoutColoursEveryMethodDrawsInTheCurrentColour)
+{
+    addLeftTriangles(store);
+    for (int k = 0; k < 6; ++k)
+        append(store.colorsByFaceSize[3], {0.0f, 1.0f, 0.0f, 1.0f});
+    for (VBOTestMode method : allMethods)
+    {
+        caches.cachesNeedRebuild = method == USE_DISPLAY_LISTS;
+        // The colour pass compiles the lists with the vertex colours.
+        beginFlatFrame();
+        caches.drawModel(settingsFor(method));
+        ASSERT_EQ((Pixel{0, 255, 0}), readPixelAt(-0.5f, 0.0f)) << vboTestModeLogName(method);
+        // A pass without colours (the outline pass) draws in the current colour.
+        beginFlatFrame();
+        glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+        ModelDrawSettings outline = settingsFor(method);
+        outline.sendColours = false;
+        caches.drawModel(outline);
+        EXPECT_EQ((Pixel{255, 0, 0}), readPixelAt(-0.5f, 0.0f)) << vboTestModeLogName(method);
+        EXPECT_TRUE(glHasNoError()) << vboTestModeLogName(method);
+    }
+}

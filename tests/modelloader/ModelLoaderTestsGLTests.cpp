@@ -854,3 +854,125 @@ TEST_F(ModelLoaderTestsGL, IndexedBuffersDrawTheDescriptorModelsAsTheOtherMethod
     }
     EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned"));
 }
+
+// ---- Every method draws the same picture in every pass ----
+
+namespace
+{
+int pixelsOf(const std::vector<unsigned char>& frame, const Pixel& colour)
+{
+    int count = 0;
+    for (std::size_t i = 0; i + 3 < frame.size(); i += 4)
+        if (frame[i] == colour[0] && frame[i + 1] == colour[1] && frame[i + 2] == colour[2])
+            ++count;
+    return count;
+}
+} // namespace
+
+TEST_F(ModelLoaderTestsGL, OutlineOfAVertexColouredModelTakesTheOutlineColourByEveryMethod)
+{
+    // The committed ring alone: quads with a colour per vertex.
+    ASSERT_EQ(0, std::system(("cp -r Models/descriptor '" + directory + "'").c_str()));
+    {
+        std::ofstream descriptor(directory + "ring.tsr");
+        descriptor << "descriptor/ring.ply\n";
+    }
+    start("unused.ply", "ring.tsr");
+    ASSERT_EQ(1u, test->model.colorsByFaceSize.count(4));
+    key('u');
+    for (unsigned char lighting : {'1', '2'})
+    {
+        key(lighting);
+        std::vector<unsigned char> reference;
+        for (int method : {GLUT_KEY_F5, GLUT_KEY_F1, GLUT_KEY_F2, GLUT_KEY_F3, GLUT_KEY_F4})
+        {
+            special(method);
+            test->useOutline = 0;
+            test->lightAngle = 0.0f;
+            frame(); // builds the caches in the colour pass
+            const int darkWithout = pixelsOf(lastFrame, black);
+            test->useOutline = 1;
+            test->lightAngle = 0.0f;
+            test->timer = 0.0f;
+            frame();
+            EXPECT_GT(pixelsOf(lastFrame, black), darkWithout + 2000)
+                << "model " << lighting << " F" << method << ": black edges around the ring";
+            if (reference.empty())
+                reference = lastFrame;
+            else
+                EXPECT_EQ(0, differingPixels(reference, lastFrame)) << "model " << lighting << " F" << method;
+        }
+    }
+    EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned"));
+}
+
+TEST_F(ModelLoaderTestsGL, KeysAfterTheListIsCompiledChangeThePictureAsWithBuffers)
+{
+    ASSERT_EQ(0, std::system(("cp -r Models/descriptor Models/ModelLoaderDescriptor.tsr '" + directory + "'").c_str()));
+    struct Case
+    {
+        const char* name;
+        std::vector<int> setup; // special keys before the first frame, which compiles the list
+        std::string keys;       // after it
+        bool needsTessellation;
+    };
+    const Case cases[] = {
+        {"colours", {}, "c", false},
+        {"colours, outline", {}, "jc", false},
+        {"colours, tessellation", {GLUT_KEY_F10}, "c", true},
+        {"tessellation level", {GLUT_KEY_F10}, "nnn", true},
+        {"tessellation alpha", {GLUT_KEY_F10}, "77777777", true},
+        {"LOD model", {GLUT_KEY_F10}, "0", true},
+        {"Oren-Nayar", {GLUT_KEY_F10}, "d", true},
+        {"fog", {GLUT_KEY_F10}, "f", true},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<unsigned char> before[2];
+        std::vector<unsigned char> after[2];
+        const int methods[2] = {GLUT_KEY_F5, GLUT_KEY_F4};
+        bool skipped = false;
+        for (int m = 0; m < 2; ++m)
+        {
+            if (!test)
+                start("unused.ply", "ModelLoaderDescriptor.tsr");
+            // The starting settings, drawn from rebuilt caches.
+            static_cast<ShadedSceneSettings&>(*test) = ShadedSceneSettings(USE_DISPLAY_LISTS);
+            test->caches.cachesNeedRebuild = true;
+            if (c.needsTessellation && !test->capabilities.tessellation)
+            {
+                skipped = true;
+                break;
+            }
+            test->showUIInformation = 0;
+            // Light tessellation, so that frames stay quick on a software rasteriser.
+            test->useAdaptiveTessellation = false;
+            test->tessellationLevel = 6.0f;
+            special(methods[m]);
+            for (int k : c.setup)
+                special(k);
+            test->lightAngle = 0.0f;
+            test->timer = 0.0f;
+            frame();
+            before[m] = lastFrame;
+            ASSERT_FALSE(test->caches.cachesNeedRebuild);
+            for (char k : c.keys)
+                key(static_cast<unsigned char>(k));
+            EXPECT_FALSE(test->caches.cachesNeedRebuild) << c.name << ": the key must act without a rebuild";
+            test->lightAngle = 0.0f;
+            test->timer = 0.0f;
+            frame();
+            after[m] = lastFrame;
+        }
+        if (skipped)
+            continue;
+        EXPECT_GT(differingPixels(before[0], after[0]), 5000) << c.name << ": the key changes the picture";
+        // Patches drawn from a list and from indexed buffers may differ by a few edge pixels on this
+        // rasteriser (its lists share identical vertices, as the buffers do, but not always the same way);
+        // without tessellation the pictures are the same.
+        const int tolerance = c.needsTessellation ? 250 : 0;
+        EXPECT_LE(differingPixels(before[0], before[1]), tolerance) << c.name << ": before the key";
+        EXPECT_LE(differingPixels(after[0], after[1]), tolerance) << c.name << ": after the key";
+    }
+    EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned"));
+}

@@ -632,36 +632,21 @@ TEST(SuperQuadricsSubmissionPlanTest, GridPlacesAndColoursTheTwelveSolids)
     }
 }
 
-TEST(SuperQuadricsSubmissionPlanTest, UntessellatedShapesPerMethodInTwoLayers)
+TEST(SuperQuadricsSubmissionPlanTest, UntessellatedShapesAreTheSameInEveryLayer)
 {
     using P = SuperQuadricPrimitive;
-    auto untessellated = [](VBOTestMode method, int layer)
-    {
-        std::vector<int> presets;
-        for (int preset = 0; preset < 12; ++preset)
-        {
-            const P primitive = superQuadricShapePrimitive(method, true, layer, preset);
-            if (primitive == P::TRIANGLES_WITH_LIGHTING_PROGRAM)
-                presets.push_back(preset);
-            else
-                EXPECT_EQ(P::PATCHES, primitive);
-        }
-        return presets;
-    };
-    const std::vector<int> exceptions = {2, 8, 11};
-    const std::vector<int> none;
-    for (VBOTestMode method : {USE_VBOS, USE_VERTEX_ARRAYS})
-    {
-        EXPECT_EQ(exceptions, untessellated(method, 0)) << vboTestModeLogName(method);
-        EXPECT_EQ(none, untessellated(method, 1)) << vboTestModeLogName(method);
-    }
-    for (VBOTestMode method : {USE_NO_CACHING_METHOD_1, USE_NO_CACHING_METHOD_2, USE_DISPLAY_LISTS})
-    {
-        EXPECT_EQ(exceptions, untessellated(method, 0)) << vboTestModeLogName(method);
-        EXPECT_EQ(exceptions, untessellated(method, 1)) << vboTestModeLogName(method);
-    }
+    std::vector<int> untessellated;
     for (int preset = 0; preset < 12; ++preset)
-        EXPECT_EQ(P::TRIANGLES, superQuadricShapePrimitive(USE_VBOS, false, 0, preset));
+    {
+        const P primitive = superQuadricShapePrimitive(true, preset);
+        if (primitive == P::TRIANGLES_WITH_LIGHTING_PROGRAM)
+            untessellated.push_back(preset);
+        else
+            EXPECT_EQ(P::PATCHES, primitive);
+    }
+    EXPECT_EQ((std::vector<int>{2, 8, 11}), untessellated);
+    for (int preset = 0; preset < 12; ++preset)
+        EXPECT_EQ(P::TRIANGLES, superQuadricShapePrimitive(false, preset));
 }
 
 TEST(SuperQuadricsSubmissionPlanTest, LightingValuesFollowTheGeometryShaderMode)

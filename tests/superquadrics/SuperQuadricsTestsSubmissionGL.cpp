@@ -212,35 +212,28 @@ TEST_F(SuperQuadricsSubmissionTest, WithoutTessellationEveryMethodDrawsEveryTria
     }
 }
 
-TEST_F(SuperQuadricsSubmissionTest, TessellationLeavesTheExceptionShapesAsTrianglesPerMethod)
+TEST_F(SuperQuadricsSubmissionTest, TessellationSubmitsTheSameGeometryByEveryMethod)
 {
     if (!test->capabilities.tessellation)
         GTEST_SKIP() << "the driver has no tessellation";
 
-    // Buffers and vertex arrays count shapes over the whole frame: only
-    // presets 2, 8 and 11 of layer 0 stay triangles (3 shapes), 21 are patches.
+    // Presets 2, 8 and 11 of both layers stay triangles (6 shapes); the other 18 are patches, each
+    // tessellated into more triangles than it has.
     useSmallTwoLayerScene(true);
     chooseMethod(USE_VBOS);
     const GLuint withBuffers = primitivesOfOnePass();
-    const GLuint patchTriangles = 21 * trianglesPerSmallShape;
-    ASSERT_GT(withBuffers, 3 * trianglesPerSmallShape + patchTriangles) << "patches were not tessellated";
-    ASSERT_EQ(0u, (withBuffers - 3 * trianglesPerSmallShape) % patchTriangles);
-    const GLuint perPatch = (withBuffers - 3 * trianglesPerSmallShape) / patchTriangles;
+    const GLuint patchTriangles = 18 * trianglesPerSmallShape;
+    ASSERT_GT(withBuffers, 6 * trianglesPerSmallShape + patchTriangles) << "patches were not tessellated";
+    EXPECT_EQ(0u, (withBuffers - 6 * trianglesPerSmallShape) % patchTriangles)
+        << "presets 2, 8 and 11 of every layer are the untessellated ones";
 
-    useSmallTwoLayerScene(true);
-    chooseMethod(USE_VERTEX_ARRAYS);
-    EXPECT_EQ(withBuffers, primitivesOfOnePass());
-
-    // The immediate methods and the display list restart the count with every
-    // layer: presets 2, 8 and 11 of both layers are triangles (6 shapes), 18 patches.
-    const GLuint restarting = 6 * trianglesPerSmallShape + 18 * trianglesPerSmallShape * perPatch;
-    const VBOTestMode restartingMethods[] = {USE_NO_CACHING_METHOD_1, USE_NO_CACHING_METHOD_2,
-                                             USE_DISPLAY_LISTS};
-    for (VBOTestMode method : restartingMethods)
+    const VBOTestMode methods[] = {USE_NO_CACHING_METHOD_1, USE_NO_CACHING_METHOD_2, USE_VERTEX_ARRAYS,
+                                   USE_DISPLAY_LISTS, USE_VBOS};
+    for (VBOTestMode method : methods)
     {
         useSmallTwoLayerScene(true);
         chooseMethod(method);
-        EXPECT_EQ(restarting, primitivesOfOnePass()) << vboTestModeLogName(method);
+        EXPECT_EQ(withBuffers, primitivesOfOnePass()) << vboTestModeLogName(method);
     }
 }
 

@@ -1,0 +1,326 @@
+#include "framework/GeometrySubmission.h"
+
+#include <cstdint>
+
+namespace
+{
+// The immediate-mode calls of one scalar type: scalar arguments or pointers.
+void sendColour(const float* c, bool scalar)
+{
+    if (scalar)
+        glColor4f(c[0], c[1], c[2], c[3]);
+    else
+        glColor4fv(c);
+}
+void sendColour(const double* c, bool scalar)
+{
+    if (scalar)
+        glColor4d(c[0], c[1], c[2], c[3]);
+    else
+        glColor4dv(c);
+}
+void sendNormal(const float* n, bool scalar)
+{
+    if (scalar)
+        glNormal3f(n[0], n[1], n[2]);
+    else
+        glNormal3fv(n);
+}
+void sendNormal(const double* n, bool scalar)
+{
+    if (scalar)
+        glNormal3d(n[0], n[1], n[2]);
+    else
+        glNormal3dv(n);
+}
+void sendTexCoord(const float* t, bool scalar)
+{
+    if (scalar)
+        glMultiTexCoord2f(GL_TEXTURE0, t[0], t[1]);
+    else
+        glMultiTexCoord2fv(GL_TEXTURE0, t);
+}
+void sendTexCoord(const double* t, bool scalar)
+{
+    if (scalar)
+        glMultiTexCoord2d(GL_TEXTURE0, t[0], t[1]);
+    else
+        glMultiTexCoord2dv(GL_TEXTURE0, t);
+}
+void sendPosition(const float* p, bool scalar)
+{
+    if (scalar)
+        glVertex3f(p[0], p[1], p[2]);
+    else
+        glVertex3fv(p);
+}
+void sendPosition(const double* p, bool scalar)
+{
+    if (scalar)
+        glVertex3d(p[0], p[1], p[2]);
+    else
+        glVertex3dv(p);
+}
+
+template <typename T>
+void submitImmediateOf(const AttributeArrays& arrays, const PrimitiveRun& primitives, bool scalar,
+                       bool sendColours)
+{
+    const T* colours = sendColours ? static_cast<const T*>(arrays.colours.pointer) : nullptr;
+    const T* normals = static_cast<const T*>(arrays.normals.pointer);
+    const T* texCoords = static_cast<const T*>(arrays.texCoords.pointer);
+    const T* positions = static_cast<const T*>(arrays.positions.pointer);
+    if (positions == nullptr || primitives.corners <= 0)
+        return;
+
+    // A run of faces is one glBegin/glEnd a face; any other run is one primitive list.
+    const GLsizei cornersPerBegin = primitives.faceSize > 0 ? primitives.faceSize : primitives.corners;
+    const GLsizei begins = primitives.corners / cornersPerBegin;
+    std::size_t k = static_cast<std::size_t>(primitives.first);
+    for (GLsizei b = 0; b < begins; ++b)
+    {
+        glBegin(primitives.primitive);
+        for (const std::size_t end = k + static_cast<std::size_t>(cornersPerBegin); k < end; ++k)
+        {
+            if (colours != nullptr)
+                sendColour(colours + 4 * k, scalar);
+            if (normals != nullptr)
+                sendNormal(normals + 3 * k, scalar);
+            if (texCoords != nullptr)
+                sendTexCoord(texCoords + 2 * k, scalar);
+            sendPosition(positions + 3 * k, scalar);
+        }
+        glEnd();
+    }
+}
+
+std::size_t indexBytes(GLenum indexType)
+{
+    switch (indexType)
+    {
+    case GL_UNSIGNED_BYTE:
+        return 1;
+    case GL_UNSIGNED_SHORT:
+        return sizeof(std::uint16_t);
+    default:
+        return sizeof(std::uint32_t);
+    }
+}
+} // namespace
+
+void submitImmediate(const AttributeArrays& arrays, const PrimitiveRun& primitives, bool scalarArguments,
+                     bool sendColours)
+{
+    if (arrays.type == GL_DOUBLE)
+        submitImmediateOf<double>(arrays, primitives, scalarArguments, sendColours);
+    else
+        submitImmediateOf<float>(arrays, primitives, scalarArguments, sendColours);
+}
+
+UploadedBuffer uploadStaticBuffer(GLenum target, std::size_t bytes, const void* data)
+{
+    UploadedBuffer buffer;
+    glGenBuffers(1, &buffer.name);
+    glBindBuffer(target, buffer.name);
+    glBufferData(target, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW);
+    // A store the driver could not allocate is left empty: never draw from it.
+    GLint size = 0;
+    glGetBufferParameteriv(target, GL_BUFFER_SIZE, &size);
+    buffer.complete = static_cast<std::size_t>(size) == bytes;
+    return buffer;
+}
+
+// ---- Display lists ----
+
+void GeometrySubmission::reserveDisplayListName()
+{
+    firstDisplayList = glGenLists(1);
+    displayListCount = firstDisplayList != 0 ? 1 : 0;
+    compiled.clear();
+}
+
+void GeometrySubmission::freeDisplayLists()
+{
+    if (firstDisplayList != 0 && (displayListCount > 0 || glIsList(firstDisplayList)))
+        glDeleteLists(firstDisplayList, displayListCount > 0 ? displayListCount : 1);
+    displayListCount = 0;
+    compiled.clear();
+}
+
+void GeometrySubmission::prepareDisplayLists(std::size_t runs, bool withoutColourForms)
+{
+    freeDisplayLists();
+    colourForms = withoutColourForms;
+    const GLsizei names = static_cast<GLsizei>(runs * (withoutColourForms ? 2 : 1));
+    if (names == 0)
+        return;
+    const GLuint first = glGenLists(names);
+    if (first == 0)
+        return;
+    firstDisplayList = first;
+    displayListCount = names;
+    compiled.assign(runs, false);
+}
+
+bool GeometrySubmission::displayListCompiled(std::size_t run) const
+{
+    return run < compiled.size() && compiled[run];
+}
+
+void GeometrySubmission::compileDisplayList(const PrimitiveRun& primitives, std::size_t run)
+{
+    const GLuint name = firstDisplayList + static_cast<GLuint>(run * (colourForms ? 2 : 1));
+    // Geometry only: the immediate calls through pointers, nothing that sets state.
+    glNewList(name, GL_COMPILE);
+    submitImmediate(arrays, primitives, false, true);
+    glEndList();
+    if (colourForms)
+    {
+        glNewList(name + 1, GL_COMPILE);
+        submitImmediate(arrays, primitives, false, false);
+        glEndList();
+    }
+    compiled[run] = true;
+}
+
+// ---- Passes ----
+
+void GeometrySubmission::beginPass(VBOTestMode passMethod, bool passSendsColours)
+{
+    method = passMethod;
+    sendColours = passSendsColours;
+    arrays = AttributeArrays();
+    arraysEnabled = false;
+}
+
+void GeometrySubmission::useArrays(const AttributeArrays& newArrays)
+{
+    if (arraysEnabled)
+        disableArrays();
+    arrays = newArrays;
+    if (method == USE_VERTEX_ARRAYS || method == USE_VBOS)
+        enableArrays();
+}
+
+void GeometrySubmission::endPass()
+{
+    if (arraysEnabled)
+        disableArrays();
+}
+
+void GeometrySubmission::draw(const PrimitiveRun& primitives, std::size_t run)
+{
+    switch (method)
+    {
+    case USE_NO_CACHING_METHOD_1:
+    case USE_NO_CACHING_METHOD_2:
+        submitImmediate(arrays, primitives, method == USE_NO_CACHING_METHOD_1, sendColours);
+        break;
+    case USE_DISPLAY_LISTS:
+        if (run >= compiled.size())
+            break; // no list was prepared for this run
+        if (!compiled[run])
+            compileDisplayList(primitives, run);
+        glCallList(firstDisplayList + static_cast<GLuint>(run * (colourForms ? 2 : 1)) +
+                   (colourForms && !sendColours ? 1 : 0));
+        break;
+    case USE_VERTEX_ARRAYS:
+    case USE_VBOS:
+    default:
+        if (!arraysEnabled)
+            break;
+        if (arrays.indexBuffer != 0)
+            drawElements(primitives);
+        else
+            drawArrays(primitives);
+        break;
+    }
+}
+
+// Set-up of the array methods, one attribute at a time: its client state on, its buffer bound (0 for
+// client memory) and its pointer. disableArrays undoes it in the same order and unbinds the buffers.
+void GeometrySubmission::enableArrays()
+{
+    if (!arrays.positions.present())
+        return;
+    const bool colours = sendColours && arrays.colours.present();
+    if (arrays.texCoords.present())
+    {
+        glClientActiveTexture(GL_TEXTURE0);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glBindBuffer(GL_ARRAY_BUFFER, arrays.texCoords.buffer);
+        glTexCoordPointer(2, arrays.type, 0, arrays.texCoords.pointer);
+    }
+    if (colours)
+    {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glBindBuffer(GL_ARRAY_BUFFER, arrays.colours.buffer);
+        glColorPointer(4, arrays.type, 0, arrays.colours.pointer);
+    }
+    if (arrays.normals.present())
+    {
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glBindBuffer(GL_ARRAY_BUFFER, arrays.normals.buffer);
+        glNormalPointer(arrays.type, 0, arrays.normals.pointer);
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, arrays.positions.buffer);
+    glVertexPointer(3, arrays.type, 0, arrays.positions.pointer);
+    if (arrays.indexBuffer != 0)
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, arrays.indexBuffer);
+    arraysEnabled = true;
+}
+
+void GeometrySubmission::disableArrays()
+{
+    if (arrays.indexBuffer != 0)
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (arrays.texCoords.present())
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    if (sendColours && arrays.colours.present())
+        glDisableClientState(GL_COLOR_ARRAY);
+    if (arrays.normals.present())
+        glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    arraysEnabled = false;
+}
+
+void GeometrySubmission::drawArrays(const PrimitiveRun& primitives)
+{
+    if (primitives.corners <= 0)
+        return;
+    if (primitives.faceSize <= 0)
+    {
+        glDrawArrays(primitives.primitive, primitives.first, primitives.corners);
+        return;
+    }
+    const std::size_t faces = static_cast<std::size_t>(primitives.corners / primitives.faceSize);
+    faceFirsts.resize(faces);
+    faceCounts.assign(faces, primitives.faceSize);
+    for (std::size_t f = 0; f < faces; ++f)
+        faceFirsts[f] = primitives.first + static_cast<GLint>(f) * primitives.faceSize;
+    glMultiDrawArrays(primitives.primitive, faceFirsts.data(), faceCounts.data(), static_cast<GLsizei>(faces));
+}
+
+void GeometrySubmission::drawElements(const PrimitiveRun& primitives)
+{
+    if (primitives.corners <= 0)
+        return;
+    const std::size_t bytes = indexBytes(arrays.indexType);
+    const std::size_t first = static_cast<std::size_t>(primitives.first);
+    if (primitives.faceSize <= 0)
+    {
+        glDrawRangeElements(primitives.primitive, 0, arrays.lastVertex, primitives.corners, arrays.indexType,
+                            reinterpret_cast<const void*>(first * bytes));
+        return;
+    }
+    const std::size_t faceSize = static_cast<std::size_t>(primitives.faceSize);
+    const std::size_t faces = static_cast<std::size_t>(primitives.corners) / faceSize;
+    faceOffsets.resize(faces);
+    faceCounts.assign(faces, primitives.faceSize);
+    for (std::size_t f = 0; f < faces; ++f)
+        faceOffsets[f] = reinterpret_cast<const void*>((first + f * faceSize) * bytes);
+    glMultiDrawElements(primitives.primitive, faceCounts.data(), arrays.indexType, faceOffsets.data(),
+                        static_cast<GLsizei>(faces));
+}
