@@ -197,7 +197,7 @@ TEST(TestList, NumbersAndNamesOfTheThreeTests)
         EXPECT_EQ(i, testListIndex(testList[i].number));
 }
 
-// Test 1, Part of the spec for the VBO scene: every key with its log line, in
+// Test 1: every key with its log line, in
 // order from the starting state, and what it changes.
 TEST(VBOTestsKeys, EveryKeyLogsItsLineAndChangesItsField)
 {

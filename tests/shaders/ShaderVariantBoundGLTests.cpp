@@ -151,6 +151,9 @@ TEST(ProgramVariantBoundGL, SettingsWithinTheBoundBuildOnceAndSettingsBeyondItCo
     }
     EXPECT_LE(program->variantCount(), MAX_KEPT_PROGRAM_VARIANTS);
     EXPECT_GE(program->variantsBuilt(), few.size() + 3 * all.size());
+    // A sanitizer's allocator replaces glibc's, whose figures then read 0.
+    if (inUse[1] == 0)
+        GTEST_SKIP() << "no glibc heap figures here (a sanitizer's allocator), memory not compared";
     for (std::size_t round = 2; round < inUse.size(); ++round)
         EXPECT_LT(static_cast<double>(inUse[round]), 1.02 * static_cast<double>(inUse[1]))
             << "heap in use after round " << round << ": " << inUse[round]

@@ -259,6 +259,20 @@ int threadCount()
     return count;
 }
 
+// A joined thread's kernel task can stay listed under /proc/self/task for a moment after
+// pthread_join returns (the join wakes on the thread clearing its id, before the kernel reaps
+// it), so a count that must drop is read until it does, for at most two seconds.
+int settledThreadCount(int expected)
+{
+    int count = threadCount();
+    for (int attempt = 0; attempt < 200 && count > expected; ++attempt)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        count = threadCount();
+    }
+    return count;
+}
+
 struct BandRecord
 {
     std::thread::id threads[4];
@@ -329,7 +343,7 @@ TEST(SuperQuadricProduction, WorkersAreStartedOnceAndJoinedByStop)
     EXPECT_EQ(threadCount(), before + 2);
     EXPECT_EQ(SuperQuadricProductionPool::shared().workerCount(), 2u);
     stopSuperQuadricProduction();
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(settledThreadCount(before), before);
     EXPECT_EQ(SuperQuadricProductionPool::shared().workerCount(), 0u);
 
     const Arrays expected = produce(5, 6, 6, 1.0, false, 1);
