@@ -284,9 +284,12 @@ TEST(ProgramVariantReleaseGL, ReleasedVariantsGiveTheirMemoryBack)
     const std::size_t before = heapInUse();
     visitAndLeave();
     const std::size_t after = heapInUse();
-    EXPECT_LT(static_cast<double>(after), 1.02 * static_cast<double>(before))
-        << "heap in use after leaving six settings: " << after << " bytes, before the visit: " << before;
     EXPECT_EQ(13u, program->variantsBuilt());
     glUseProgram(0);
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
+    // A sanitizer's allocator replaces glibc's, whose figures then read 0.
+    if (before == 0)
+        GTEST_SKIP() << "no glibc heap figures here (a sanitizer's allocator), memory not compared";
+    EXPECT_LT(static_cast<double>(after), 1.02 * static_cast<double>(before))
+        << "heap in use after leaving six settings: " << after << " bytes, before the visit: " << before;
 }
