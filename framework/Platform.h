@@ -33,6 +33,10 @@ bool platformKeepLargeBlocksMapped();
 // big caches dropped), not every frame. Returns whether any memory went back.
 bool platformReturnFreedHeap();
 
+// The process's resident set size in bytes, from the kernel's counters (a few microseconds); 0 when
+// they cannot be read.
+std::size_t platformResidentBytes();
+
 // Which swap-control extension the current GLX context offers.
 enum class SwapControl
 {

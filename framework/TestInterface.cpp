@@ -142,6 +142,7 @@ void TestInterface::finishFrame()
     if (!slowFrame.empty())
         std::cout << slowFrame << std::endl;
     Tessaloom::ProgramVariantAging::frameEnded(now);
+    freedHeapReturn.frameEnded(now);
 }
 
 HeavySettings TestInterface::heavySettings() const

@@ -1,7 +1,9 @@
 // The heap setting made first thing in main: large blocks leave the resident set when they are freed,
-// however large the blocks freed before them were. No display.
+// however large the blocks freed before them were; freed space inside the heap goes back when asked, and
+// the frame end asks after frames that freed a lot. No display.
 
 #include "SanitizerSkip.h"
+#include "framework/FreedHeapReturn.h"
 #include "framework/Platform.h"
 
 #include <gtest/gtest.h>
@@ -87,4 +89,104 @@ TEST(PlatformHeap, FreedSpaceInsideTheHeapGoesBackWhenAsked)
     const long blocksKiB = static_cast<long>(BLOCK * COUNT / 1024);
     EXPECT_GT(freed, filled - blocksKiB / 2) << "the freed blocks were expected to stay resident until asked";
     EXPECT_LT(returned, filled - blocksKiB * 9 / 10) << "the freed space stayed resident after the call";
+}
+
+TEST(FreedHeapReturn, ReadsTheResidentSizeAtMostOnceAnInterval)
+{
+    struct Case
+    {
+        double seconds;
+        bool due;
+    };
+    const Case cases[] = {{100.0, true}, {100.0, false}, {100.5, false}, {100.99, false}, {101.0, true},
+                          {101.2, false}, {105.0, true},  {105.0, false}, {105.999, false}, {106.0, true}};
+    FreedHeapReturn heap;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.due, heap.checkDue(c.seconds)) << "at " << c.seconds << " s";
+}
+
+// Resident sizes read at due checks, in MiB, and what the return left (0: no return expected).
+TEST(FreedHeapReturn, ReturnsWhenTheResidentSizeGrewAboveItsLowestSinceTheLastReturn)
+{
+    constexpr std::size_t MIB = std::size_t(1) << 20;
+    static_assert(FreedHeapReturn::RETURN_GROWTH_BYTES == 16 * MIB, "the table is written for 16 MiB");
+    struct Case
+    {
+        std::size_t residentMiB;
+        bool due;
+        std::size_t afterReturnMiB;
+    };
+    const Case cases[] = {
+        {200, false, 0}, // first reading: the lowest so far
+        {210, false, 0},
+        {190, false, 0}, // a new lowest (something else gave memory back)
+        {205, false, 0}, // 15 above the lowest
+        {206, true, 180},
+        {195, false, 0}, // 15 above what the return left
+        {196, true, 196}, // growth in use: the return gave nothing back, and it becomes the lowest
+        {200, false, 0},
+        {211, false, 0},
+        {212, true, 150},
+        {150, false, 0},
+        {140, false, 0},
+        {156, true, 141},
+    };
+    FreedHeapReturn heap;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.residentMiB);
+        EXPECT_EQ(c.due, heap.returnDue(c.residentMiB * MIB));
+        if (c.due)
+            heap.returned(c.afterReturnMiB * MIB);
+    }
+}
+
+// The frame end on the real heap: 48 MiB of small blocks, freed between small blocks that are kept (so the
+// heap can neither merge them into its top nor shrink), stay resident until the next due check, which
+// gives them back; the checks after that give nothing back.
+TEST(FreedHeapReturn, FrameEndsAfterMuchWasFreedGiveTheHeapBack)
+{
+    if (TL_UNDER_SANITIZER)
+        GTEST_SKIP() << "the sanitizer's allocator replaces the heap this is for";
+    ASSERT_TRUE(platformKeepLargeBlocksMapped());
+    const long startKiB = residentKiB();
+    ASSERT_GT(startKiB, 0);
+    EXPECT_NEAR(static_cast<double>(startKiB), static_cast<double>(platformResidentBytes() / 1024), 1024.0);
+    FreedHeapReturn heap;
+    EXPECT_FALSE(heap.frameEnded(10.0)) << "the first reading is only the lowest so far";
+
+    constexpr std::size_t BLOCK = 4096;
+    constexpr std::size_t COUNT = 12288; // 48 MiB in all
+    std::vector<char*> blocks;
+    std::vector<char*> kept;
+    // Reserved: a growing list would leave its old arrays, freed, among the blocks.
+    blocks.reserve(COUNT);
+    kept.reserve(COUNT / 64);
+    for (std::size_t i = 0; i < COUNT; ++i)
+    {
+        blocks.push_back(static_cast<char*>(std::malloc(BLOCK)));
+        ASSERT_NE(blocks.back(), nullptr);
+        std::memset(blocks.back(), 1, BLOCK);
+        if (i % 64 == 63)
+        {
+            kept.push_back(static_cast<char*>(std::malloc(64)));
+            ASSERT_NE(kept.back(), nullptr);
+            asm volatile("" : : "r"(kept.back()) : "memory");
+        }
+    }
+    for (char* block : blocks)
+        std::free(block);
+    const long freedKiB = residentKiB();
+    const long blocksKiB = static_cast<long>(BLOCK * COUNT / 1024);
+    ASSERT_GT(freedKiB, startKiB + blocksKiB / 2) << "the freed blocks were expected to stay resident";
+
+    EXPECT_FALSE(heap.frameEnded(10.5)) << "checked again within the interval";
+    EXPECT_GT(residentKiB(), startKiB + blocksKiB / 2);
+    EXPECT_TRUE(heap.frameEnded(11.0));
+    const long returnedKiB = residentKiB();
+    EXPECT_LT(returnedKiB, freedKiB - blocksKiB * 9 / 10) << "the freed space stayed resident";
+    EXPECT_FALSE(heap.frameEnded(12.0));
+    EXPECT_FALSE(heap.frameEnded(13.0));
+    for (char* block : kept)
+        std::free(block);
 }
