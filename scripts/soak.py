@@ -5,7 +5,8 @@
 Random keys come every 0.37 s and a random resize every 10 s, limited to settings whose frames
 stay under a second on llvmpipe: tessellation level at most 8, at most 5 layers. Every minute the
 soak returns to the start settings (the keys that set them, read back from the lines the program
-logs), restores the start size, waits for two frames and samples the resident set size (RSS).
+logs), restores the start size, stays there for SETTLE_SECONDS (the program's grace period for shader
+variants of settings just left, plus margin), waits for two frames and samples the resident set size (RSS).
 At the end it presses Escape and times how long the program takes to end.
 
 Report per test: RSS at equal settings per minute, growth after the first minute, GL error lines,
@@ -26,6 +27,10 @@ MAX_TESSELLATION_LEVEL = 8
 MAX_LAYERS = 5
 KEY_INTERVAL = 0.37
 RESIZE_INTERVAL = 10.0
+# The program keeps the shader variants of settings left less than 10 s ago (a user flipping a key
+# back and forth finds them again). The way back to the start settings passes through others, so the
+# sample waits until those have aged out and only what the start settings hold is measured.
+SETTLE_SECONDS = 12.0
 
 ARGS = {1: ["-test", "1"], 2: ["-test", "2"], 3: ["-test", "3", "-useModelLoaderDescriptor"]}
 COMMON_TOGGLES = ["v", "a", "b", "w", "u"]
@@ -205,6 +210,11 @@ class Soak:
             self.step_counter(name, value < wanted)
 
     def sample(self):
+        settled = time.monotonic() + SETTLE_SECONDS
+        self.app.wait_for_next_frame(timeout=120)
+        while time.monotonic() < settled:
+            time.sleep(min(1.0, max(0.0, settled - time.monotonic())))
+            self.app.drain()
         self.app.wait_for_next_frame(timeout=120)
         self.app.wait_for_next_frame(timeout=120)
         return rss_kib(self.app.proc.pid)
