@@ -69,6 +69,37 @@ def rss_kib(pid):
     return 0
 
 
+def rss_parts_kib(pid):
+    """Where the resident set is: the main heap, other anonymous memory (mapped heap blocks, other
+    threads' heaps, the driver's own mappings), files, shared memory. Empty when unreadable."""
+    parts = {}
+    try:
+        with open("/proc/%d/status" % pid) as status:
+            for line in status:
+                for name in ("RssAnon", "RssFile", "RssShmem"):
+                    if line.startswith(name + ":"):
+                        parts[name] = int(line.split()[1])
+        heap = 0
+        with open("/proc/%d/smaps" % pid) as smaps:
+            in_heap = False
+            for line in smaps:
+                fields = line.split()
+                if len(fields) >= 5 and "-" in fields[0] and ":" not in fields[0]:
+                    in_heap = len(fields) >= 6 and fields[5] == "[heap]"
+                elif in_heap and line.startswith("Rss:"):
+                    heap += int(fields[1])
+    except OSError:
+        return {}
+    if len(parts) < 3:
+        return {}
+    return {"heap": heap, "other anonymous": parts["RssAnon"] - heap, "files": parts["RssFile"],
+            "shared": parts["RssShmem"]}
+
+
+def parts_text(parts):
+    return ", ".join("%s %d" % (name, kib) for name, kib in parts.items()) if parts else "parts unreadable"
+
+
 class Soak:
     def __init__(self, test):
         self.test = test
@@ -78,6 +109,7 @@ class Soak:
         self.start_tokens = {}
         self.start_values = {}
         self.silent = set()
+        self.parts = {}
 
     def press(self, key, wait=True, timeout=20, prefix=None):
         """Presses a key; with wait, returns the first line it logged (None when it logged nothing),
@@ -217,12 +249,13 @@ class Soak:
             self.app.drain()
         self.app.wait_for_next_frame(timeout=120)
         self.app.wait_for_next_frame(timeout=120)
+        self.parts = rss_parts_kib(self.app.proc.pid)
         return rss_kib(self.app.proc.pid)
 
     def run(self, minutes):
         self.setup()
         samples = [self.sample()]
-        print("test %d: start settings, RSS %d KiB" % (self.test, samples[0]), flush=True)
+        print("test %d: start settings, RSS %d KiB (%s)" % (self.test, samples[0], parts_text(self.parts)), flush=True)
         end = time.monotonic() + minutes * 60
         next_sample = time.monotonic() + 60
         next_resize = time.monotonic() + RESIZE_INTERVAL
@@ -237,8 +270,8 @@ class Soak:
             if now >= next_sample:
                 self.reset()
                 samples.append(self.sample())
-                print("test %d: minute %d, start settings, RSS %d KiB" % (self.test, len(samples) - 1,
-                                                                          samples[-1]), flush=True)
+                print("test %d: minute %d, start settings, RSS %d KiB (%s)" % (
+                    self.test, len(samples) - 1, samples[-1], parts_text(self.parts)), flush=True)
                 next_sample = time.monotonic() + 60
             time.sleep(KEY_INTERVAL)
         crashed = self.app.proc.poll() is not None
@@ -247,7 +280,8 @@ class Soak:
             # The last sample, at the end of the run.
             self.reset()
             samples.append(self.sample())
-            print("test %d: end, start settings, RSS %d KiB" % (self.test, samples[-1]), flush=True)
+            print("test %d: end, start settings, RSS %d KiB (%s)" % (self.test, samples[-1], parts_text(self.parts)),
+                  flush=True)
             self.app.wait_for_next_frame(timeout=300)
             pressed = time.monotonic()
             self.app.key("Escape")
