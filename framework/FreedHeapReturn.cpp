@@ -26,6 +26,12 @@ void FreedHeapReturn::returned(std::size_t residentBytes)
 {
     haveLowest = true;
     lowestResidentBytes = residentBytes;
+    freedSinceReturn = false;
+}
+
+void FreedHeapReturn::heapFreed()
+{
+    freedSinceReturn = true;
 }
 
 bool FreedHeapReturn::frameEnded(double nowSeconds)
@@ -33,7 +39,8 @@ bool FreedHeapReturn::frameEnded(double nowSeconds)
     if (!checkDue(nowSeconds))
         return false;
     const std::size_t resident = platformResidentBytes();
-    if (resident == 0 || !returnDue(resident))
+    const bool grown = resident != 0 && returnDue(resident);
+    if (!grown && !freedSinceReturn)
         return false;
     platformReturnFreedHeap();
     returned(platformResidentBytes());

@@ -8,7 +8,10 @@
 //
 // The check is cheap: at most once every CHECK_INTERVAL_SECONDS it reads the resident size (one small
 // read of a kernel counter), and only when that grew by RETURN_GROWTH_BYTES since its lowest reading
-// since the last return does it ask the heap to give its free pages back. The heap's own figures
+// since the last return, or when the program said it freed much (heapFreed: shader programs deleted),
+// does it ask the heap to give its free pages back. The return walks the heap's free blocks: tens to
+// hundreds of milliseconds with hundreds of megabytes free on a loaded machine, so it never runs more
+// than once an interval, however many frames free memory. The heap's own figures
 // (mallinfo2) are not read here: they walk every free block, which costs as much as the return itself
 // on a fragmented heap. Growth that is memory in use (a bigger model, a new cache) also triggers a
 // return once, and then becomes the new lowest reading, so in a steady state nothing is returned again.
@@ -34,8 +37,12 @@ class FreedHeapReturn
     // reading.
     void returned(std::size_t residentBytes);
 
-    // The frame end with the real figures: the check when due, and the return when it is. Returns
-    // whether the heap was asked to give its free pages back.
+    // Much was freed (e.g. programs deleted): the next due check returns the freed heap even without
+    // growth of the resident size.
+    void heapFreed();
+
+    // The frame end with the real figures: the check when due, and the return when it is due or asked
+    // for by heapFreed. Returns whether the heap was asked to give its free pages back.
     bool frameEnded(double nowSeconds);
 
   private:
@@ -43,4 +50,5 @@ class FreedHeapReturn
     double lastCheckSeconds = 0.0;
     bool haveLowest = false;
     std::size_t lowestResidentBytes = 0;
+    bool freedSinceReturn = false;
 };

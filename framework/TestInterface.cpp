@@ -142,6 +142,8 @@ void TestInterface::finishFrame()
     if (!slowFrame.empty())
         std::cout << slowFrame << std::endl;
     Tessaloom::ProgramVariantAging::frameEnded(now);
+    if (Tessaloom::ProgramVariantAging::variantsFreedAtLastEnd())
+        freedHeapReturn.heapFreed();
     freedHeapReturn.frameEnded(now);
 }
 

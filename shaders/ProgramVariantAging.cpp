@@ -1,7 +1,5 @@
 #include "shaders/ProgramVariantAging.h"
 
-#include "framework/Platform.h"
-
 #include <algorithm>
 #include <vector>
 
@@ -12,6 +10,7 @@ namespace
 std::uint64_t frameInProgress = 0;
 double lastEndSeconds = 0.0;
 bool deletedSinceLastEnd = false;
+bool freedAtLastEnd = false;
 
 // Never destroyed: caches may outlive the end of main in statics.
 std::vector<ProgramVariantAging::Release>& releases()
@@ -28,10 +27,7 @@ std::size_t ProgramVariantAging::frameEnded(double nowSeconds)
     std::size_t released = 0;
     for (const Release release : releases())
         released += release(ended, nowSeconds);
-    // Deleted programs free megabytes at once on a software driver; without this the heap keeps them
-    // resident (its high-water mark) although nothing uses them.
-    if (released > 0 || deletedSinceLastEnd)
-        platformReturnFreedHeap();
+    freedAtLastEnd = released > 0 || deletedSinceLastEnd;
     deletedSinceLastEnd = false;
     return released;
 }
@@ -51,6 +47,11 @@ bool ProgramVariantAging::unusedForLong(std::uint64_t drawnFrame, double drawnSe
 {
     return drawnFrame < endedFrame && endedFrame - drawnFrame >= VARIANT_RELEASE_FRAMES &&
            nowSeconds - drawnSeconds >= VARIANT_RELEASE_SECONDS;
+}
+
+bool ProgramVariantAging::variantsFreedAtLastEnd()
+{
+    return freedAtLastEnd;
 }
 
 void ProgramVariantAging::variantsDeleted()

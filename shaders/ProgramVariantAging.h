@@ -30,9 +30,14 @@ class ProgramVariantAging
     using Release = std::size_t (*)(std::uint64_t endedFrame, double nowSeconds);
 
     // The end of a frame, at nowSeconds (any clock that only moves forward): every registered class
-    // releases the variants not drawn for a while, and when any went (here or since the last frame
-    // end), the freed heap goes back to the system. Returns how many variants were deleted. The GL context of the programs must be current.
+    // releases the variants not drawn for a while. Returns how many variants were deleted. The GL context
+    // of the programs must be current.
     static std::size_t frameEnded(double nowSeconds);
+
+    // Whether variants were deleted at the last frame end or, by a bound, since the one before: programs
+    // free megabytes at once on a software driver, and the caller has the heap give that space back
+    // (FreedHeapReturn), or it stays resident although nothing uses it.
+    static bool variantsFreedAtLastEnd();
 
     // The frame in progress (frames ended so far) and the time given at the last frame end (0 before).
     static std::uint64_t currentFrame();
@@ -47,7 +52,7 @@ class ProgramVariantAging
     static void addRelease(Release release);
 
     // A cache deleted variants outside a frame end (its bound made room for a new one): the next frame
-    // end gives the freed heap back even if it releases nothing itself.
+    // end reports it (variantsFreedAtLastEnd) even if it releases nothing itself.
     static void variantsDeleted();
 };
 } // namespace Tessaloom

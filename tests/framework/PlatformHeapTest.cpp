@@ -141,6 +141,23 @@ TEST(FreedHeapReturn, ReturnsWhenTheResidentSizeGrewAboveItsLowestSinceTheLastRe
     }
 }
 
+// A program that freed much (heapFreed) gets its return at the next due check without growth, once; it
+// never makes a check due earlier.
+TEST(FreedHeapReturn, FreedHeapIsReturnedAtTheNextDueCheckOnly)
+{
+    if (TL_UNDER_SANITIZER)
+        GTEST_SKIP() << "the sanitizer's allocator replaces the heap this is for";
+    FreedHeapReturn heap;
+    EXPECT_FALSE(heap.frameEnded(50.0));
+    heap.heapFreed();
+    EXPECT_FALSE(heap.frameEnded(50.2)) << "within the interval";
+    heap.heapFreed();
+    EXPECT_TRUE(heap.frameEnded(51.0));
+    EXPECT_FALSE(heap.frameEnded(52.0)) << "the request was served";
+    heap.heapFreed();
+    EXPECT_TRUE(heap.frameEnded(53.5));
+}
+
 // The frame end on the real heap: 48 MiB of small blocks, freed between small blocks that are kept (so the
 // heap can neither merge them into its top nor shrink), stay resident until the next due check, which
 // gives them back; the checks after that give nothing back.
