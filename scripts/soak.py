@@ -26,6 +26,11 @@ START_SIZE = (640, 480)
 MAX_TESSELLATION_LEVEL = 8
 MAX_LAYERS = 5
 KEY_INTERVAL = 0.37
+# How long a key that logs a counter may take to answer: one frame, which at tessellation level 32 (the
+# program's start level, stepped down at setup) takes tens of seconds on a loaded llvmpipe. A counter line
+# that comes later still counts: every press reads the values the program logged since the last one.
+COUNTER_TIMEOUT = 300
+COUNTER_WAIT = 60
 RESIZE_INTERVAL = 10.0
 # The program keeps the shader variants of settings left less than 10 s ago (a user flipping a key
 # back and forth finds them again). The way back to the start settings passes through others, so the
@@ -110,23 +115,38 @@ class Soak:
         self.start_values = {}
         self.silent = set()
         self.parts = {}
+        self.scanned = 0  # program lines already read for counter values
 
     def press(self, key, wait=True, timeout=20, prefix=None):
         """Presses a key; with wait, returns the first line it logged (None when it logged nothing),
         or with prefix the first line that starts with it."""
-        start = self.app.mark()
+        self.app.mark()
         self.app.key(key)
-        if not wait:
-            return None
-        try:
-            if prefix is not None:
-                return self.app.wait_for_line(lambda l: l.startswith(prefix), timeout=timeout)
-            return self.app.wait_for_line(lambda l: KEY_LINE.match(l) is not None, timeout=timeout)
-        except AssertionError:
-            if self.app.proc.poll() is not None:
-                raise
-            del start
-            return None
+        line = None
+        if wait:
+            try:
+                if prefix is not None:
+                    line = self.app.wait_for_line(lambda l: l.startswith(prefix), timeout=timeout)
+                else:
+                    line = self.app.wait_for_line(lambda l: KEY_LINE.match(l) is not None, timeout=timeout)
+            except AssertionError:
+                if self.app.proc.poll() is not None:
+                    raise
+        self.sync()
+        return line
+
+    def sync(self):
+        """Counter values as the program last logged them: a key whose line came after its wait (a slow
+        frame) still moved the counter, and the limits hold only if the soak knows where it is."""
+        self.app.drain()
+        lines = self.app.lines
+        for line in lines[self.scanned:]:
+            for name, prefix in COUNTER_LINES.items():
+                if line.startswith(prefix) and name in COUNTERS[self.test]:
+                    number = NUMBER.search(line)
+                    if number:
+                        self.values[name] = float(number.group(1))
+        self.scanned = len(lines)
 
     def token(self, line):
         return line.split()[-1] if line else None
@@ -139,10 +159,12 @@ class Soak:
         if "level" in counters:
             # Tessellation on, its level from 32 down to the soak's limit, then off again.
             self.press("F10")
-            for _ in range(40):
-                line = self.press("n", prefix=COUNTER_LINES["level"])
-                if line is None or float(NUMBER.search(line).group(1)) <= MAX_TESSELLATION_LEVEL:
+            for _ in range(64):
+                self.press("n", prefix=COUNTER_LINES["level"], timeout=COUNTER_TIMEOUT)
+                if self.values.get("level", MAX_TESSELLATION_LEVEL + 1) <= MAX_TESSELLATION_LEVEL:
                     break
+            if self.values.get("level", MAX_TESSELLATION_LEVEL + 1) > MAX_TESSELLATION_LEVEL:
+                raise AssertionError("could not bring the tessellation level to %d or below" % MAX_TESSELLATION_LEVEL)
             self.read_counter("level")
             self.read_counter("alpha")
             self.press("F7")
@@ -163,26 +185,18 @@ class Soak:
             self.press(key)
 
     def read_counter(self, name):
-        """Learns a counter's value: one step down and back up (or up and back down)."""
+        """Learns a counter's value: one step down and back up; the value is the last one the program
+        logged (at the lower bound the down key changes nothing, and the value ends one step above)."""
         down, up, low, high = COUNTERS[self.test][name]
         prefix = COUNTER_LINES[name]
-        first = self.press(down, prefix=prefix)
-        if first is None:
+        first = self.press(down, prefix=prefix, timeout=COUNTER_WAIT)
+        second = self.press(up, prefix=prefix, timeout=COUNTER_WAIT)
+        if first is None and second is None and name not in self.values:
             self.silent.add(name)
-            return
-        second = self.press(up, prefix=prefix)
-        value = float(NUMBER.search(second).group(1)) if second and NUMBER.search(second) else None
-        if value is None:
-            self.silent.add(name)
-            return
-        # At the lower bound the down key changed nothing and the up key went one step above.
-        first_value = float(NUMBER.search(first).group(1))
-        if first_value == value:
-            value = float(NUMBER.search(self.press(down, prefix=prefix)).group(1))
-        self.values[name] = value
 
     def step_counter(self, name, up):
         down_key, up_key, low, high = COUNTERS[self.test][name]
+        self.sync()
         if name in self.silent or name not in self.values:
             return
         if name in ("level", "alpha") and not self.tessellation_on:
@@ -191,9 +205,7 @@ class Soak:
         step = 0.05 if isinstance(low, float) or name == "blur" else 1
         if (up and value + step > high + 1e-6) or (not up and value - step < low - 1e-6):
             return
-        line = self.press(up_key if up else down_key, prefix=COUNTER_LINES[name])
-        if line and NUMBER.search(line):
-            self.values[name] = float(NUMBER.search(line).group(1))
+        self.press(up_key if up else down_key, prefix=COUNTER_LINES[name], timeout=COUNTER_WAIT)
 
     def random_key(self):
         kind = random.random()
@@ -254,6 +266,8 @@ class Soak:
 
     def run(self, minutes):
         self.setup()
+        self.sync()
+        after_setup = len(self.app.lines)
         samples = [self.sample()]
         print("test %d: start settings, RSS %d KiB (%s)" % (self.test, samples[0], parts_text(self.parts)), flush=True)
         end = time.monotonic() + minutes * 60
@@ -292,6 +306,8 @@ class Soak:
         lines = self.app.output()
         gl_errors = [l for l in lines if "glGetError() returned" in l]
         slow = [l for l in lines if l.startswith("Slow frame:")]
+        levels = [float(m.group(1)) for l in lines[after_setup:]
+                  for m in [re.match(r"(?:tessellationLevel: |Slow frame: .* tessellation level )([0-9]+)", l)] if m]
         base = samples[1] if len(samples) > 1 else samples[0]
         growth = 100.0 * (max(samples[1:] or samples) - base) / base if base else 0.0
         print("test %d: %d keys; RSS at start settings (KiB): %s" % (self.test, keys, " ".join(map(str, samples))))
@@ -299,6 +315,9 @@ class Soak:
               "exit status: %s%s; Escape to exit: %s s" % (
                   self.test, growth, len(gl_errors), len(slow), status, " (CRASH)" if crashed or status != 0 else "",
                   "%.2f" % escape_seconds if escape_seconds is not None else "-"))
+        if levels:
+            print("test %d: highest tessellation level after setup: %d (soak's limit %d)" % (
+                self.test, max(levels), MAX_TESSELLATION_LEVEL))
         for line in gl_errors[:5]:
             print("  " + line)
         if self.app.stderr_text.strip():
