@@ -158,9 +158,18 @@ class Soak:
         counters = COUNTERS[self.test]
         if "level" in counters:
             # Tessellation on, its level from 32 down to the soak's limit, then off again.
-            self.press("F10")
-            for _ in range(64):
-                self.press("n", prefix=COUNTER_LINES["level"], timeout=COUNTER_TIMEOUT)
+            # The program starts tessellating at level 32, where a frame takes up to a minute on a loaded
+            # llvmpipe: the steps down go in one burst (the keys of a burst all reach the program before
+            # its next frame), then the soak waits for their lines, and steps again if some were lost.
+            self.press("F10", wait=False)
+            for _ in range(4):
+                for _ in range(int(self.values.get("level", 32)) - MAX_TESSELLATION_LEVEL):
+                    self.app.key("n")
+                deadline = time.monotonic() + COUNTER_TIMEOUT
+                while time.monotonic() < deadline and \
+                        self.values.get("level", MAX_TESSELLATION_LEVEL + 1) > MAX_TESSELLATION_LEVEL:
+                    time.sleep(0.5)
+                    self.sync()
                 if self.values.get("level", MAX_TESSELLATION_LEVEL + 1) <= MAX_TESSELLATION_LEVEL:
                     break
             if self.values.get("level", MAX_TESSELLATION_LEVEL + 1) > MAX_TESSELLATION_LEVEL:
