@@ -13,20 +13,18 @@ bool FreedHeapReturn::checkDue(double nowSeconds)
 
 bool FreedHeapReturn::returnDue(std::size_t residentBytes)
 {
+    const bool grown = haveLowest && residentBytes >= lowestResidentBytes &&
+                       residentBytes - lowestResidentBytes >= RETURN_GROWTH_BYTES;
     if (!haveLowest || residentBytes < lowestResidentBytes)
     {
         haveLowest = true;
         lowestResidentBytes = residentBytes;
-        return false;
     }
-    return residentBytes - lowestResidentBytes >= RETURN_GROWTH_BYTES;
-}
-
-void FreedHeapReturn::returned(std::size_t residentBytes)
-{
-    haveLowest = true;
+    if (!grown && !freedSinceReturn)
+        return false;
     lowestResidentBytes = residentBytes;
     freedSinceReturn = false;
+    return true;
 }
 
 void FreedHeapReturn::heapFreed()
@@ -38,11 +36,8 @@ bool FreedHeapReturn::frameEnded(double nowSeconds)
 {
     if (!checkDue(nowSeconds))
         return false;
-    const std::size_t resident = platformResidentBytes();
-    const bool grown = resident != 0 && returnDue(resident);
-    if (!grown && !freedSinceReturn)
+    if (!returnDue(platformResidentBytes()))
         return false;
     platformReturnFreedHeap();
-    returned(platformResidentBytes());
     return true;
 }

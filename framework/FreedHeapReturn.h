@@ -15,6 +15,9 @@
 // (mallinfo2) are not read here: they walk every free block, which costs as much as the return itself
 // on a fragmented heap. Growth that is memory in use (a bigger model, a new cache) also triggers a
 // return once, and then becomes the new lowest reading, so in a steady state nothing is returned again.
+// The reading that led to a return is the lowest from then on (not the size after it): a setting whose
+// every frame allocates and frees the same tens of megabytes grows the resident size back to that
+// reading after each return, and returning them each second would cost a heap walk a second for nothing.
 
 #include <cstddef>
 
@@ -30,12 +33,9 @@ class FreedHeapReturn
     bool checkDue(double nowSeconds);
 
     // With the resident size read at a due check: whether to give the freed heap back now (it grew by
-    // RETURN_GROWTH_BYTES or more above its lowest reading since the last return).
+    // RETURN_GROWTH_BYTES or more above its lowest reading since the last return, or heapFreed asked).
+    // When it is, that reading becomes the lowest.
     bool returnDue(std::size_t residentBytes);
-
-    // After the heap was asked to give its free pages back: the resident size then, the new lowest
-    // reading.
-    void returned(std::size_t residentBytes);
 
     // Much was freed (e.g. programs deleted): the next due check returns the freed heap even without
     // growth of the resident size.

@@ -105,7 +105,7 @@ TEST(FreedHeapReturn, ReadsTheResidentSizeAtMostOnceAnInterval)
         EXPECT_EQ(c.due, heap.checkDue(c.seconds)) << "at " << c.seconds << " s";
 }
 
-// Resident sizes read at due checks, in MiB, and what the return left (0: no return expected).
+// Resident sizes read at due checks, in MiB, whether a return is due, and heapFreed before the check.
 TEST(FreedHeapReturn, ReturnsWhenTheResidentSizeGrewAboveItsLowestSinceTheLastReturn)
 {
     constexpr std::size_t MIB = std::size_t(1) << 20;
@@ -113,31 +113,34 @@ TEST(FreedHeapReturn, ReturnsWhenTheResidentSizeGrewAboveItsLowestSinceTheLastRe
     struct Case
     {
         std::size_t residentMiB;
+        bool freedBefore;
         bool due;
-        std::size_t afterReturnMiB;
     };
     const Case cases[] = {
-        {200, false, 0}, // first reading: the lowest so far
-        {210, false, 0},
-        {190, false, 0}, // a new lowest (something else gave memory back)
-        {205, false, 0}, // 15 above the lowest
-        {206, true, 180},
-        {195, false, 0}, // 15 above what the return left
-        {196, true, 196}, // growth in use: the return gave nothing back, and it becomes the lowest
-        {200, false, 0},
-        {211, false, 0},
-        {212, true, 150},
-        {150, false, 0},
-        {140, false, 0},
-        {156, true, 141},
+        {200, false, false}, // first reading: the lowest so far
+        {210, false, false},
+        {190, false, false}, // a new lowest (something else gave memory back)
+        {205, false, false}, // 15 above the lowest
+        {206, false, true},  // 16 above: returned, and 206 is the lowest now
+        {222, false, true},  // 16 above that
+        {230, false, false}, // a setting that allocates and frees the same memory every frame: its
+        {235, false, false}, // readings stay near the one that led to the last return, nothing more
+        {236, false, false}, // is returned
+        {180, false, false}, // lighter settings: a new lowest
+        {195, false, false},
+        {196, false, true},
+        {150, true, true},  // programs deleted: returned without growth
+        {150, false, false}, // once
+        {140, false, false},
+        {156, false, true},
     };
     FreedHeapReturn heap;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.residentMiB);
+        if (c.freedBefore)
+            heap.heapFreed();
         EXPECT_EQ(c.due, heap.returnDue(c.residentMiB * MIB));
-        if (c.due)
-            heap.returned(c.afterReturnMiB * MIB);
     }
 }
 
