@@ -36,7 +36,15 @@ bool FreedHeapReturn::frameEnded(double nowSeconds)
 {
     if (!checkDue(nowSeconds))
         return false;
-    if (!returnDue(platformResidentBytes()))
+    const std::size_t resident = platformResidentBytes();
+    if (resident == 0)
+    {
+        // No reading (no /proc): only a request returns, or an unread size would look like growth.
+        if (!freedSinceReturn)
+            return false;
+        freedSinceReturn = false;
+    }
+    else if (!returnDue(resident))
         return false;
     platformReturnFreedHeap();
     return true;
