@@ -3,7 +3,9 @@
 #include <GL/glew.h>
 #include <GL/glxew.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <thread>
@@ -43,6 +45,35 @@ void platformAdviseHugePages(const void* begin, const void* end)
     const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) & ~(HUGE_PAGE - 1);
     if (last > first)
         madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+bool platformReturnFreedHeap()
+{
+    return malloc_trim(0) == 1;
+}
+
+std::size_t platformResidentBytes()
+{
+    // statm: total program size, then resident pages. Plain reads: this runs at frame ends.
+    const int file = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return 0;
+    char text[128];
+    const ssize_t length = read(file, text, sizeof(text) - 1);
+    close(file);
+    if (length <= 0)
+        return 0;
+    text[length] = '\0';
+    char* end = nullptr;
+    std::strtoull(text, &end, 10);
+    if (end == text)
+        return 0;
+    const char* residentText = end;
+    const unsigned long long residentPages = std::strtoull(residentText, &end, 10);
+    if (end == residentText)
+        return 0;
+    const long pageBytes = sysconf(_SC_PAGESIZE);
+    return static_cast<std::size_t>(residentPages) * static_cast<std::size_t>(pageBytes > 0 ? pageBytes : 4096);
 }
 
 namespace

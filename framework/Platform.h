@@ -1,7 +1,7 @@
 #pragma once
 // The small platform layer: a monotonic tick counter, the number of logical
-// processors, the heap's treatment of large blocks, and the window system's
-// swap-interval (VSync) request.
+// processors, the heap's treatment of large blocks and of freed space, and the
+// window system's swap-interval (VSync) request.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +32,17 @@ bool platformKeepLargeBlocksMapped();
 // per 2 MB does not. Advice only: a kernel that refuses it, or has huge pages
 // switched off, leaves the memory as it was. Nothing is touched here.
 void platformAdviseHugePages(const void* begin, const void* end);
+
+// Gives the free space inside the heap back to the system (its free pages leave
+// the resident set). glibc otherwise keeps what the heap once held: after many
+// blocks are freed at once the resident size stays at its high-water mark. It
+// walks the heap, so call it after rare events that free much (programs deleted,
+// big caches dropped), not every frame. Returns whether any memory went back.
+bool platformReturnFreedHeap();
+
+// The process's resident set size in bytes, from the kernel's counters (a few microseconds); 0 when
+// they cannot be read.
+std::size_t platformResidentBytes();
 
 // Which swap-control extension the current GLX context offers.
 enum class SwapControl

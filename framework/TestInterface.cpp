@@ -2,6 +2,7 @@
 
 #include "framework/Platform.h"
 #include "modelloader/TextureLoading.h"
+#include "shaders/ProgramVariantAging.h"
 
 #include <GL/freeglut.h>
 #include <IL/il.h>
@@ -140,6 +141,10 @@ void TestInterface::finishFrame()
     const std::string slowFrame = slowFrameWarning.frameEnded(now, heavySettings());
     if (!slowFrame.empty())
         std::cout << slowFrame << std::endl;
+    Tessaloom::ProgramVariantAging::frameEnded(now);
+    if (Tessaloom::ProgramVariantAging::variantsFreedAtLastEnd())
+        freedHeapReturn.heapFreed();
+    freedHeapReturn.frameEnded(now);
 }
 
 HeavySettings TestInterface::heavySettings() const

@@ -7,6 +7,7 @@
 
 #include "framework/BitmapTextCache.h"
 #include "framework/FrameHelpers.h"
+#include "framework/FreedHeapReturn.h"
 #include "framework/SceneView.h"
 #include "framework/SlowFrameWarning.h"
 #include "gl/OpenGLDriverInfo.h"
@@ -57,6 +58,8 @@ class TestInterface : public SceneView
     float timer = 0.0f;
     // Reports frames of 5 s and more (finishFrame), at most once every 30 s.
     SlowFrameWarning slowFrameWarning;
+    // Gives freed heap back after frames that freed a lot (finishFrame).
+    FreedHeapReturn freedHeapReturn;
 
     // Needs a current GL context with initialised GL entry points. Prints the
     // driver report, initialises DevIL and sets the starting GL state.

@@ -5,7 +5,8 @@
 Random keys come every 0.37 s and a random resize every 10 s, limited to settings whose frames
 stay under a second on llvmpipe: tessellation level at most 8, at most 5 layers. Every minute the
 soak returns to the start settings (the keys that set them, read back from the lines the program
-logs), restores the start size, waits for two frames and samples the resident set size (RSS).
+logs), restores the start size, stays there for SETTLE_SECONDS (the program's grace period for shader
+variants of settings just left, plus margin), waits for two frames and samples the resident set size (RSS).
 At the end it presses Escape and times how long the program takes to end.
 
 Report per test: RSS at equal settings per minute, growth after the first minute, GL error lines,
@@ -25,7 +26,16 @@ START_SIZE = (640, 480)
 MAX_TESSELLATION_LEVEL = 8
 MAX_LAYERS = 5
 KEY_INTERVAL = 0.37
+# How long a key that logs a counter may take to answer: one frame, which at tessellation level 32 (the
+# program's start level, stepped down at setup) takes tens of seconds on a loaded llvmpipe. A counter line
+# that comes later still counts: every press reads the values the program logged since the last one.
+COUNTER_TIMEOUT = 300
+COUNTER_WAIT = 60
 RESIZE_INTERVAL = 10.0
+# The program keeps the shader variants of settings left less than 10 s ago (a user flipping a key
+# back and forth finds them again). The way back to the start settings passes through others, so the
+# sample waits until those have aged out and only what the start settings hold is measured.
+SETTLE_SECONDS = 12.0
 
 ARGS = {1: ["-test", "1"], 2: ["-test", "2"], 3: ["-test", "3", "-useModelLoaderDescriptor"]}
 COMMON_TOGGLES = ["v", "a", "b", "w", "u"]
@@ -64,6 +74,37 @@ def rss_kib(pid):
     return 0
 
 
+def rss_parts_kib(pid):
+    """Where the resident set is: the main heap, other anonymous memory (mapped heap blocks, other
+    threads' heaps, the driver's own mappings), files, shared memory. Empty when unreadable."""
+    parts = {}
+    try:
+        with open("/proc/%d/status" % pid) as status:
+            for line in status:
+                for name in ("RssAnon", "RssFile", "RssShmem"):
+                    if line.startswith(name + ":"):
+                        parts[name] = int(line.split()[1])
+        heap = 0
+        with open("/proc/%d/smaps" % pid) as smaps:
+            in_heap = False
+            for line in smaps:
+                fields = line.split()
+                if len(fields) >= 5 and "-" in fields[0] and ":" not in fields[0]:
+                    in_heap = len(fields) >= 6 and fields[5] == "[heap]"
+                elif in_heap and line.startswith("Rss:"):
+                    heap += int(fields[1])
+    except OSError:
+        return {}
+    if len(parts) < 3:
+        return {}
+    return {"heap": heap, "other anonymous": parts["RssAnon"] - heap, "files": parts["RssFile"],
+            "shared": parts["RssShmem"]}
+
+
+def parts_text(parts):
+    return ", ".join("%s %d" % (name, kib) for name, kib in parts.items()) if parts else "parts unreadable"
+
+
 class Soak:
     def __init__(self, test):
         self.test = test
@@ -73,23 +114,39 @@ class Soak:
         self.start_tokens = {}
         self.start_values = {}
         self.silent = set()
+        self.parts = {}
+        self.scanned = 0  # program lines already read for counter values
 
     def press(self, key, wait=True, timeout=20, prefix=None):
         """Presses a key; with wait, returns the first line it logged (None when it logged nothing),
         or with prefix the first line that starts with it."""
-        start = self.app.mark()
+        self.app.mark()
         self.app.key(key)
-        if not wait:
-            return None
-        try:
-            if prefix is not None:
-                return self.app.wait_for_line(lambda l: l.startswith(prefix), timeout=timeout)
-            return self.app.wait_for_line(lambda l: KEY_LINE.match(l) is not None, timeout=timeout)
-        except AssertionError:
-            if self.app.proc.poll() is not None:
-                raise
-            del start
-            return None
+        line = None
+        if wait:
+            try:
+                if prefix is not None:
+                    line = self.app.wait_for_line(lambda l: l.startswith(prefix), timeout=timeout)
+                else:
+                    line = self.app.wait_for_line(lambda l: KEY_LINE.match(l) is not None, timeout=timeout)
+            except AssertionError:
+                if self.app.proc.poll() is not None:
+                    raise
+        self.sync()
+        return line
+
+    def sync(self):
+        """Counter values as the program last logged them: a key whose line came after its wait (a slow
+        frame) still moved the counter, and the limits hold only if the soak knows where it is."""
+        self.app.drain()
+        lines = self.app.lines
+        for line in lines[self.scanned:]:
+            for name, prefix in COUNTER_LINES.items():
+                if line.startswith(prefix) and name in COUNTERS[self.test]:
+                    number = NUMBER.search(line)
+                    if number:
+                        self.values[name] = float(number.group(1))
+        self.scanned = len(lines)
 
     def token(self, line):
         return line.split()[-1] if line else None
@@ -101,11 +158,22 @@ class Soak:
         counters = COUNTERS[self.test]
         if "level" in counters:
             # Tessellation on, its level from 32 down to the soak's limit, then off again.
-            self.press("F10")
-            for _ in range(40):
-                line = self.press("n", prefix=COUNTER_LINES["level"])
-                if line is None or float(NUMBER.search(line).group(1)) <= MAX_TESSELLATION_LEVEL:
+            # The program starts tessellating at level 32, where a frame takes up to a minute on a loaded
+            # llvmpipe: the steps down go in one burst (the keys of a burst all reach the program before
+            # its next frame), then the soak waits for their lines, and steps again if some were lost.
+            self.press("F10", wait=False)
+            for _ in range(4):
+                for _ in range(int(self.values.get("level", 32)) - MAX_TESSELLATION_LEVEL):
+                    self.app.key("n")
+                deadline = time.monotonic() + COUNTER_TIMEOUT
+                while time.monotonic() < deadline and \
+                        self.values.get("level", MAX_TESSELLATION_LEVEL + 1) > MAX_TESSELLATION_LEVEL:
+                    time.sleep(0.5)
+                    self.sync()
+                if self.values.get("level", MAX_TESSELLATION_LEVEL + 1) <= MAX_TESSELLATION_LEVEL:
                     break
+            if self.values.get("level", MAX_TESSELLATION_LEVEL + 1) > MAX_TESSELLATION_LEVEL:
+                raise AssertionError("could not bring the tessellation level to %d or below" % MAX_TESSELLATION_LEVEL)
             self.read_counter("level")
             self.read_counter("alpha")
             self.press("F7")
@@ -126,26 +194,18 @@ class Soak:
             self.press(key)
 
     def read_counter(self, name):
-        """Learns a counter's value: one step down and back up (or up and back down)."""
+        """Learns a counter's value: one step down and back up; the value is the last one the program
+        logged (at the lower bound the down key changes nothing, and the value ends one step above)."""
         down, up, low, high = COUNTERS[self.test][name]
         prefix = COUNTER_LINES[name]
-        first = self.press(down, prefix=prefix)
-        if first is None:
+        first = self.press(down, prefix=prefix, timeout=COUNTER_WAIT)
+        second = self.press(up, prefix=prefix, timeout=COUNTER_WAIT)
+        if first is None and second is None and name not in self.values:
             self.silent.add(name)
-            return
-        second = self.press(up, prefix=prefix)
-        value = float(NUMBER.search(second).group(1)) if second and NUMBER.search(second) else None
-        if value is None:
-            self.silent.add(name)
-            return
-        # At the lower bound the down key changed nothing and the up key went one step above.
-        first_value = float(NUMBER.search(first).group(1))
-        if first_value == value:
-            value = float(NUMBER.search(self.press(down, prefix=prefix)).group(1))
-        self.values[name] = value
 
     def step_counter(self, name, up):
         down_key, up_key, low, high = COUNTERS[self.test][name]
+        self.sync()
         if name in self.silent or name not in self.values:
             return
         if name in ("level", "alpha") and not self.tessellation_on:
@@ -154,9 +214,7 @@ class Soak:
         step = 0.05 if isinstance(low, float) or name == "blur" else 1
         if (up and value + step > high + 1e-6) or (not up and value - step < low - 1e-6):
             return
-        line = self.press(up_key if up else down_key, prefix=COUNTER_LINES[name])
-        if line and NUMBER.search(line):
-            self.values[name] = float(NUMBER.search(line).group(1))
+        self.press(up_key if up else down_key, prefix=COUNTER_LINES[name], timeout=COUNTER_WAIT)
 
     def random_key(self):
         kind = random.random()
@@ -205,14 +263,22 @@ class Soak:
             self.step_counter(name, value < wanted)
 
     def sample(self):
+        settled = time.monotonic() + SETTLE_SECONDS
+        self.app.wait_for_next_frame(timeout=120)
+        while time.monotonic() < settled:
+            time.sleep(min(1.0, max(0.0, settled - time.monotonic())))
+            self.app.drain()
         self.app.wait_for_next_frame(timeout=120)
         self.app.wait_for_next_frame(timeout=120)
+        self.parts = rss_parts_kib(self.app.proc.pid)
         return rss_kib(self.app.proc.pid)
 
     def run(self, minutes):
         self.setup()
+        self.sync()
+        after_setup = len(self.app.lines)
         samples = [self.sample()]
-        print("test %d: start settings, RSS %d KiB" % (self.test, samples[0]), flush=True)
+        print("test %d: start settings, RSS %d KiB (%s)" % (self.test, samples[0], parts_text(self.parts)), flush=True)
         end = time.monotonic() + minutes * 60
         next_sample = time.monotonic() + 60
         next_resize = time.monotonic() + RESIZE_INTERVAL
@@ -227,8 +293,8 @@ class Soak:
             if now >= next_sample:
                 self.reset()
                 samples.append(self.sample())
-                print("test %d: minute %d, start settings, RSS %d KiB" % (self.test, len(samples) - 1,
-                                                                          samples[-1]), flush=True)
+                print("test %d: minute %d, start settings, RSS %d KiB (%s)" % (
+                    self.test, len(samples) - 1, samples[-1], parts_text(self.parts)), flush=True)
                 next_sample = time.monotonic() + 60
             time.sleep(KEY_INTERVAL)
         crashed = self.app.proc.poll() is not None
@@ -237,7 +303,8 @@ class Soak:
             # The last sample, at the end of the run.
             self.reset()
             samples.append(self.sample())
-            print("test %d: end, start settings, RSS %d KiB" % (self.test, samples[-1]), flush=True)
+            print("test %d: end, start settings, RSS %d KiB (%s)" % (self.test, samples[-1], parts_text(self.parts)),
+                  flush=True)
             self.app.wait_for_next_frame(timeout=300)
             pressed = time.monotonic()
             self.app.key("Escape")
@@ -248,6 +315,8 @@ class Soak:
         lines = self.app.output()
         gl_errors = [l for l in lines if "glGetError() returned" in l]
         slow = [l for l in lines if l.startswith("Slow frame:")]
+        levels = [float(m.group(1)) for l in lines[after_setup:]
+                  for m in [re.match(r"(?:tessellationLevel: |Slow frame: .* tessellation level )([0-9]+)", l)] if m]
         base = samples[1] if len(samples) > 1 else samples[0]
         growth = 100.0 * (max(samples[1:] or samples) - base) / base if base else 0.0
         print("test %d: %d keys; RSS at start settings (KiB): %s" % (self.test, keys, " ".join(map(str, samples))))
@@ -255,6 +324,9 @@ class Soak:
               "exit status: %s%s; Escape to exit: %s s" % (
                   self.test, growth, len(gl_errors), len(slow), status, " (CRASH)" if crashed or status != 0 else "",
                   "%.2f" % escape_seconds if escape_seconds is not None else "-"))
+        if levels:
+            print("test %d: highest tessellation level after setup: %d (soak's limit %d)" % (
+                self.test, max(levels), MAX_TESSELLATION_LEVEL))
         for line in gl_errors[:5]:
             print("  " + line)
         if self.app.stderr_text.strip():

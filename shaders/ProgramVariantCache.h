@@ -11,8 +11,13 @@
 // The bound is well above what one frame draws with (a variant per patch size, the outline's), so frames
 // that repeat build nothing.
 //
+// Besides the bound, a variant not drawn for a while is deleted at a frame end (ProgramVariantAging.h):
+// the bound keeps one busy stretch of settings in check, the release gives the memory of settings left
+// behind back, so memory at the same settings comes back to where it was.
+//
 // The caller must have the program's GL context current: a variant dropped here is deleted at once.
 
+#include "shaders/ProgramVariantAging.h"
 #include "shaders/SurfaceLightingVariant.h"
 
 #include <cstddef>
@@ -28,7 +33,11 @@ constexpr std::size_t MAX_KEPT_PROGRAM_VARIANTS = 8;
 template <typename Program> class ProgramVariantCache
 {
   public:
-    ProgramVariantCache() { caches().insert(this); }
+    ProgramVariantCache()
+    {
+        caches().insert(this);
+        ProgramVariantAging::addRelease(&releaseUnused);
+    }
     ~ProgramVariantCache() { caches().erase(this); }
     ProgramVariantCache(const ProgramVariantCache&) = delete;
     ProgramVariantCache& operator=(const ProgramVariantCache&) = delete;
@@ -41,14 +50,18 @@ template <typename Program> class ProgramVariantCache
         auto found = entries.find(key);
         if (found == entries.end())
         {
+            bool dropped = false;
             while (keptInAllCaches() >= MAX_KEPT_PROGRAM_VARIANTS && dropLeastRecentlyDrawn())
-            {
-            }
-            found = entries.emplace(key, Entry{make(), 0}).first;
+                dropped = true;
+            if (dropped)
+                ProgramVariantAging::variantsDeleted();
+            found = entries.emplace(key, Entry{make(), 0, 0, ProgramVariantAging::lastFrameEndSeconds()}).first;
             ++built;
         }
-        found->second.lastDrawn = ++clock();
-        return *found->second.program;
+        Entry& entry = found->second;
+        entry.lastDrawn = ++clock();
+        entry.lastDrawnFrame = ProgramVariantAging::currentFrame();
+        return *entry.program;
     }
 
     // Variants kept by this cache, and built by it so far (again after a drop counts again).
@@ -68,8 +81,34 @@ template <typename Program> class ProgramVariantCache
     struct Entry
     {
         std::unique_ptr<Program> program;
-        std::uint64_t lastDrawn;
+        std::uint64_t lastDrawn;        // draw count of all caches of the class, for the bound
+        std::uint64_t lastDrawnFrame;   // for the release of variants not drawn for a while
+        double lastDrawnFrameEndSeconds; // when that frame ended
     };
+
+    // The frame end (ProgramVariantAging::Release) for this class: a few variants per cache, once a frame.
+    static std::size_t releaseUnused(std::uint64_t endedFrame, double nowSeconds)
+    {
+        std::size_t released = 0;
+        for (ProgramVariantCache* cache : caches())
+        {
+            for (auto entry = cache->entries.begin(); entry != cache->entries.end();)
+            {
+                Entry& e = entry->second;
+                if (e.lastDrawnFrame == endedFrame)
+                    e.lastDrawnFrameEndSeconds = nowSeconds;
+                if (ProgramVariantAging::unusedForLong(e.lastDrawnFrame, e.lastDrawnFrameEndSeconds, endedFrame,
+                                                       nowSeconds))
+                {
+                    entry = cache->entries.erase(entry);
+                    ++released;
+                }
+                else
+                    ++entry;
+            }
+        }
+        return released;
+    }
 
     // Never destroyed: a program may outlive the end of main in a static.
     static std::set<ProgramVariantCache*>& caches()
