@@ -14,6 +14,7 @@ crash (exit status), seconds from Escape to exit."""
 import os
 import random
 import re
+import subprocess
 import sys
 import time
 
@@ -56,6 +57,10 @@ COUNTER_LINES = {"steps": "Slices: ", "layers": "Geometry repetition: ", "blur":
                  "level": "tessellationLevel: ", "alpha": "tessellationAlpha: "}
 
 
+class ProgramEnded(Exception):
+    """The program ended while the soak was driving it (a crash or an early exit)."""
+
+
 def rss_kib(pid):
     with open("/proc/%d/status" % pid) as status:
         for line in status:
@@ -73,23 +78,27 @@ class Soak:
         self.start_tokens = {}
         self.start_values = {}
         self.silent = set()
+        self.keys = 0
 
     def press(self, key, wait=True, timeout=20, prefix=None):
         """Presses a key; with wait, returns the first line it logged (None when it logged nothing),
         or with prefix the first line that starts with it."""
-        start = self.app.mark()
-        self.app.key(key)
-        if not wait:
-            return None
         try:
+            self.app.key(key)
+            if not wait:
+                return None
             if prefix is not None:
                 return self.app.wait_for_line(lambda l: l.startswith(prefix), timeout=timeout)
             return self.app.wait_for_line(lambda l: KEY_LINE.match(l) is not None, timeout=timeout)
-        except AssertionError:
-            if self.app.proc.poll() is not None:
-                raise
-            del start
+        except (AssertionError, subprocess.CalledProcessError, subprocess.TimeoutExpired):
+            # xdotool fails once the window is gone; a wait fails once the output ends.
+            self.check_running()
             return None
+
+    def check_running(self):
+        """Raises ProgramEnded when the program is no longer running."""
+        if self.app.proc.poll() is not None:
+            raise ProgramEnded()
 
     def token(self, line):
         return line.split()[-1] if line else None
@@ -141,7 +150,11 @@ class Soak:
         # At the lower bound the down key changed nothing and the up key went one step above.
         first_value = float(NUMBER.search(first).group(1))
         if first_value == value:
-            value = float(NUMBER.search(self.press(down, prefix=prefix)).group(1))
+            third = self.press(down, prefix=prefix)
+            if third is None or NUMBER.search(third) is None:
+                self.silent.add(name)
+                return
+            value = float(NUMBER.search(third).group(1))
         self.values[name] = value
 
     def step_counter(self, name, up):
@@ -209,48 +222,76 @@ class Soak:
         self.app.wait_for_next_frame(timeout=120)
         return rss_kib(self.app.proc.pid)
 
-    def run(self, minutes):
-        self.setup()
-        samples = [self.sample()]
+    def drive(self, minutes, samples):
+        """Setup, random keys (counted in self.keys) and the per-minute samples. Raises ProgramEnded
+        when the program ends on the way."""
+        try:
+            self.setup()
+            samples.append(self.sample())
+        except (AssertionError, subprocess.CalledProcessError, subprocess.TimeoutExpired):
+            self.check_running()
+            raise
         print("test %d: start settings, RSS %d KiB" % (self.test, samples[0]), flush=True)
         end = time.monotonic() + minutes * 60
         next_sample = time.monotonic() + 60
         next_resize = time.monotonic() + RESIZE_INTERVAL
-        keys = 0
-        while time.monotonic() < end and self.app.proc.poll() is None:
-            self.random_key()
-            keys += 1
-            now = time.monotonic()
-            if now >= next_resize:
-                self.app.resize(random.randint(200, 1000), random.randint(150, 750))
-                next_resize = now + RESIZE_INTERVAL
-            if now >= next_sample:
-                self.reset()
-                samples.append(self.sample())
-                print("test %d: minute %d, start settings, RSS %d KiB" % (self.test, len(samples) - 1,
-                                                                          samples[-1]), flush=True)
-                next_sample = time.monotonic() + 60
+        while time.monotonic() < end:
+            self.check_running()
+            try:
+                self.random_key()
+                self.keys += 1
+                now = time.monotonic()
+                if now >= next_resize:
+                    self.app.resize(random.randint(200, 1000), random.randint(150, 750))
+                    next_resize = now + RESIZE_INTERVAL
+                if now >= next_sample:
+                    self.reset()
+                    samples.append(self.sample())
+                    print("test %d: minute %d, start settings, RSS %d KiB" % (self.test, len(samples) - 1,
+                                                                              samples[-1]), flush=True)
+                    next_sample = time.monotonic() + 60
+            except (AssertionError, subprocess.CalledProcessError, subprocess.TimeoutExpired):
+                self.check_running()
+                raise
             time.sleep(KEY_INTERVAL)
-        crashed = self.app.proc.poll() is not None
+
+    def run(self, minutes):
+        samples = []
+        crashed = False
+        try:
+            self.drive(minutes, samples)
+        except ProgramEnded:
+            crashed = True
         escape_seconds = None
         if not crashed:
             # The last sample, at the end of the run.
-            self.reset()
-            samples.append(self.sample())
-            print("test %d: end, start settings, RSS %d KiB" % (self.test, samples[-1]), flush=True)
-            self.app.wait_for_next_frame(timeout=300)
-            pressed = time.monotonic()
-            self.app.key("Escape")
-            status = self.app.wait(timeout=300)
-            escape_seconds = time.monotonic() - pressed
-        else:
+            try:
+                self.reset()
+                samples.append(self.sample())
+                print("test %d: end, start settings, RSS %d KiB" % (self.test, samples[-1]), flush=True)
+                self.app.wait_for_next_frame(timeout=300)
+                pressed = time.monotonic()
+                self.app.key("Escape")
+                status = self.app.wait(timeout=300)
+                escape_seconds = time.monotonic() - pressed
+            except (ProgramEnded, AssertionError, subprocess.CalledProcessError, subprocess.TimeoutExpired):
+                if self.app.proc.poll() is None:
+                    raise
+                crashed = True
+        if crashed:
             status = self.app.wait(timeout=10)
+            print("test %d: the program ended during the soak (exit status %s) after %d keys; last lines:" % (
+                self.test, status, self.keys), flush=True)
+            for line in [l for l in self.app.output() if not l.startswith(FRAME_RATE)][-10:]:
+                print("  " + line)
+        if not samples:
+            samples = [0]
         lines = self.app.output()
         gl_errors = [l for l in lines if "glGetError() returned" in l]
         slow = [l for l in lines if l.startswith("Slow frame:")]
         base = samples[1] if len(samples) > 1 else samples[0]
         growth = 100.0 * (max(samples[1:] or samples) - base) / base if base else 0.0
-        print("test %d: %d keys; RSS at start settings (KiB): %s" % (self.test, keys, " ".join(map(str, samples))))
+        print("test %d: %d keys; RSS at start settings (KiB): %s" % (self.test, self.keys, " ".join(map(str, samples))))
         print("test %d: RSS growth after the first minute: %.2f %%; GL error lines: %d; slow-frame lines: %d; "
               "exit status: %s%s; Escape to exit: %s s" % (
                   self.test, growth, len(gl_errors), len(slow), status, " (CRASH)" if crashed or status != 0 else "",
