@@ -182,7 +182,11 @@ class Soak:
                 self.tessellation_on = key in TESSELLATION_KEYS
             self.press(key, wait=False)
         else:
-            toggles = [k for k in TOGGLES[self.test] if k not in self.silent]
+            # Toggles that logged nothing at the setup (every one, when frames are slower than the key
+            # timeout, as under a sanitizer) are left out; then a choice key other than the tessellation
+            # keys is pressed instead.
+            toggles = [k for k in TOGGLES[self.test] if k not in self.silent] or \
+                [k for k in CHOICES[self.test] if k not in TESSELLATION_KEYS]
             self.press(random.choice(toggles), wait=False)
 
     def reset(self):
