@@ -55,6 +55,7 @@ SceneCapabilities detectSceneCapabilities(const OpenGLDriverInfo& driverInfo)
     capabilities.depthStencil = driverInfo.packedDepthStencilSupported();
     capabilities.amdati = driverInfo.isAMDATI;
     capabilities.nvidia = driverInfo.isNvidia;
+    capabilities.smoothTessellatedLinesFault = smoothTessellatedLinesFault(driverInfo.isMesa, driverInfo.renderer);
     return capabilities;
 }
 
@@ -133,6 +134,23 @@ void endPassTexturing(bool sphereMapGeneration)
     glDisable(GL_TEXTURE_2D);
 }
 
+bool beginTessellatedLines(const ShadedSceneSettings& settings, const SceneCapabilities& capabilities)
+{
+    // llvmpipe's line-smoothing stage reads one vertex past the tessellation stage's output
+    // (a heap overflow in swrast_dri.so): the same lines are drawn, without smoothing.
+    if (!capabilities.smoothTessellatedLinesFault || !settings.isTessellationActive(capabilities) ||
+        !glIsEnabled(GL_LINE_SMOOTH))
+        return false;
+    glDisable(GL_LINE_SMOOTH);
+    return true;
+}
+
+void endTessellatedLines(bool smoothingWasOn)
+{
+    if (smoothingWasOn)
+        glEnable(GL_LINE_SMOOTH);
+}
+
 void drawWithStencilOutline(const ShadedSceneSettings& settings, const SceneCapabilities& capabilities,
                             const float outlineColour[4],
                             const std::function<void(bool outlinePass)>& drawPass)
@@ -151,7 +169,9 @@ void drawWithStencilOutline(const ShadedSceneSettings& settings, const SceneCapa
     glColor4fv(outlineColour);
     glLineWidth(settings.useHighQualityOutline != 0 ? 10.0f : 5.0f);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    const bool smoothing = beginTessellatedLines(settings, capabilities);
     drawPass(true);
+    endTessellatedLines(smoothing);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glLineWidth(1.0f);
 

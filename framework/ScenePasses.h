@@ -58,12 +58,21 @@ void applySceneFog(bool useFog, const float fogColour[4]);
 void beginPassTexturing(GLint textureEnvMode, GLuint texture, bool sphereMapGeneration);
 void endPassTexturing(bool sphereMapGeneration);
 
+// Before drawing polygons as lines (wireframe, the outline pass): where the driver
+// overflows its tessellation output when smoothing lines
+// (capabilities.smoothTessellatedLinesFault) and tessellation is active, switches
+// GL_LINE_SMOOTH off and returns whether it did; endTessellatedLines switches it on
+// again then. Elsewhere nothing changes.
+bool beginTessellatedLines(const ShadedSceneSettings& settings, const SceneCapabilities& capabilities);
+void endTessellatedLines(bool smoothingWasOn);
+
 // The stencil outline. drawPass(outlinePass) draws the scene once:
 //   1. stencil test on, every covered pixel gets 1, drawPass(false);
 //   2. only pixels without 1 pass from now on;
 //   3. unless ATI/AMD, the lighting states off;
 //   4. the outline colour, lines 10 pixels wide (high-quality outline) or 5,
-//      polygons as lines, drawPass(true), polygons filled and lines 1 wide again;
+//      polygons as lines (unsmoothed where beginTessellatedLines says), drawPass(true),
+//      polygons filled and lines 1 wide again;
 //   5. unless ATI/AMD, the lighting states on; the stencil test off.
 // The wide edges survive only outside the silhouettes.
 void drawWithStencilOutline(const ShadedSceneSettings& settings, const SceneCapabilities& capabilities,

@@ -68,3 +68,8 @@ std::string outlineFactorLoweredLine(int32_t screenWidth, int32_t screenHeight, 
          << ".";
     return line.str();
 }
+
+bool smoothTessellatedLinesFault(bool mesa, const std::string& renderer)
+{
+    return mesa && (renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos);
+}

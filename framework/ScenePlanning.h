@@ -54,3 +54,10 @@ OutlineTargetSize outlineTargetSize(int32_t screenWidth, int32_t screenHeight, c
 // the driver's size limit of 4096."; empty when the preferred factor fits.
 std::string outlineFactorLoweredLine(int32_t screenWidth, int32_t screenHeight, const OutlineTargetSize& size,
                                      int32_t preferredFactor = 2);
+
+// Whether the driver named by GL_RENDERER draws through Mesa's software draw module
+// (llvmpipe, softpipe), whose line-smoothing stage reads one vertex past the end of
+// the tessellation stage's output when tessellated patches are drawn as lines
+// (polygon mode GL_LINE with GL_LINE_SMOOTH on): a heap overflow in the driver, seen
+// as stray lines or a crash. The scenes draw such lines unsmoothed there.
+bool smoothTessellatedLinesFault(bool mesa, const std::string& renderer);

@@ -97,6 +97,7 @@ void ShadedSceneTest::renderSceneTarget(bool environmentPass)
 
     if (wireframe != 0)
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    const bool lineSmoothing = wireframe != 0 && beginTessellatedLines(sceneSettings, capabilities);
     if (wireframe != 0)
         glDisable(GL_CULL_FACE);
     else
@@ -119,6 +120,7 @@ void ShadedSceneTest::renderSceneTarget(bool environmentPass)
 
     glPopMatrix();
 
+    endTessellatedLines(lineSmoothing);
     if (wireframe != 0)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 

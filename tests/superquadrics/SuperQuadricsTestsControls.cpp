@@ -756,3 +756,26 @@ TEST(SuperQuadricsSubmissionPlanTest, OutlineTargetFactorFitsTheDriverLimits)
               "the driver's size limit of 4096.",
               outlineFactorLoweredLine(3840, 2160, outlineTargetSize(3840, 2160, {4096, 4096, 4096, 4096})));
 }
+
+TEST(ScenePlanning, SmoothTessellatedLinesAreAvoidedOnlyOnMesaSoftwareDrivers)
+{
+    struct Case
+    {
+        bool mesa;
+        const char* renderer;
+        bool fault;
+    };
+    const Case cases[] = {
+        {true, "llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {true, "softpipe", true},
+        // Mesa's hardware drivers and other vendors rasterise lines without the software draw module.
+        {true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {true, "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+        {false, "NVIDIA GeForce GTX 1080/PCIe/SSE2", false},
+        // The name alone is not enough: a non-Mesa driver that happens to mention it is left alone.
+        {false, "llvmpipe", false},
+        {true, "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.fault, smoothTessellatedLinesFault(c.mesa, c.renderer)) << c.renderer;
+}
