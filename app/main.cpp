@@ -19,9 +19,6 @@
 
 namespace
 {
-// Free memory at the top of the heap that is kept for the next frame instead of going back to the system.
-constexpr int KEPT_HEAP_TOP_BYTES = 64 * 1024 * 1024;
-
 // A software driver allocates its binned triangles in blocks below the mapping threshold each frame and
 // frees them when the frame is rasterised. With glibc's trim threshold at its 128 KB default (fixed once
 // the mapping threshold is set), that memory went back to the system at the end of every frame and was
@@ -30,7 +27,7 @@ constexpr int KEPT_HEAP_TOP_BYTES = 64 * 1024 * 1024;
 // still get their own mapping and are returned when freed.
 void keepFrameMemoryOnTheHeap()
 {
-    mallopt(M_TRIM_THRESHOLD, KEPT_HEAP_TOP_BYTES);
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(PLATFORM_KEPT_HEAP_TOP_BYTES));
 }
 
 TestInterface* activeTest = nullptr;

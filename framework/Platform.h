@@ -26,6 +26,10 @@ constexpr std::size_t PLATFORM_MAPPED_BLOCK_BYTES = 128 * 1024;
 // thing in main. Returns whether the heap took the setting.
 bool platformKeepLargeBlocksMapped();
 
+// Free memory at the top of the heap kept for the next frame instead of going back to the system
+// (glibc's trim threshold as the program sets it in main).
+constexpr std::size_t PLATFORM_KEPT_HEAP_TOP_BYTES = 64 * 1024 * 1024;
+
 // Asks the kernel to back the whole 2 MB pages inside [begin, end) with
 // transparent huge pages when they are first written. On a virtual machine a
 // first touch page by page costs several times the writing itself; one fault

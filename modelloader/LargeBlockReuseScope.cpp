@@ -10,8 +10,6 @@ namespace
 constexpr int REUSE_MAPPED_BLOCK_BYTES = 32 * 1024 * 1024;
 // Free space at the top of the heap is kept up to this size instead of being returned at every free.
 constexpr int REUSE_TRIM_BYTES = 1024 * 1024 * 1024;
-// glibc's default trim threshold, in force again after the scope.
-constexpr int DEFAULT_TRIM_BYTES = 128 * 1024;
 
 bool scopeAlive = false;
 } // namespace
@@ -31,7 +29,8 @@ LargeBlockReuseScope::~LargeBlockReuseScope()
     if (!outermost)
         return;
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(PLATFORM_MAPPED_BLOCK_BYTES));
-    mallopt(M_TRIM_THRESHOLD, DEFAULT_TRIM_BYTES);
+    // The program's own setting (kept for the next frame's blocks) is in force again after the scope.
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(PLATFORM_KEPT_HEAP_TOP_BYTES));
     malloc_trim(0);
     scopeAlive = false;
 }

@@ -39,16 +39,6 @@ GLuint uploadArrayBuffer(const std::vector<float>& values)
     return uploadBuffer(GL_ARRAY_BUFFER, values);
 }
 
-// Uploads a staging array and frees it at once: the driver holds its own copy, and the next array of the
-// group is staged without this one still alive.
-template <typename T>
-GLuint uploadAndRelease(GLenum target, std::vector<T>& values)
-{
-    const GLuint name = uploadBuffer(target, values);
-    std::vector<T>().swap(values);
-    return name;
-}
-
 void deleteBuffers(ModelGeometryCaches::BufferNamesByFaceSize& buffers)
 {
     for (auto& entry : buffers)
@@ -239,31 +229,28 @@ void ModelGeometryCaches::createModelVBOs(const ModelDrawSettings& settings)
             continue;
         }
         // Only the attributes that cover every corner are merged and uploaded; a shorter array is left out.
-        IndexedCorners indexed = indexCorners(
+        const IndexedCorners indexed = indexCorners(
             plan.corners, group.second.data(),
             plan.useNormals ? store.normalsByFaceSize.at(group.first).data() : nullptr,
             plan.useColours ? store.colorsByFaceSize.at(group.first).data() : nullptr);
+        if (plan.useColours)
+            colorBuffersByFaceSize[group.first] = uploadArrayBuffer(indexed.colours);
+        if (plan.useNormals)
+            normalBuffersByFaceSize[group.first] = uploadArrayBuffer(indexed.normals);
+        vertexBuffersByFaceSize[group.first] = uploadArrayBuffer(indexed.positions);
+
         GroupIndexing indexing;
         indexing.vertexCount = indexed.vertexCount();
         indexing.indexCount = indexed.indices.size();
-        const bool shortIndexType = fitsShortIndices(indexed);
-        if (plan.useColours)
-            colorBuffersByFaceSize[group.first] = uploadAndRelease(GL_ARRAY_BUFFER, indexed.colours);
-        if (plan.useNormals)
-            normalBuffersByFaceSize[group.first] = uploadAndRelease(GL_ARRAY_BUFFER, indexed.normals);
-        vertexBuffersByFaceSize[group.first] = uploadAndRelease(GL_ARRAY_BUFFER, indexed.positions);
-
-        if (shortIndexType)
+        if (fitsShortIndices(indexed))
         {
             indexing.indexType = GL_UNSIGNED_SHORT;
-            std::vector<std::uint16_t> indices = shortIndices(indexed);
-            std::vector<std::uint32_t>().swap(indexed.indices);
-            indexBuffersByFaceSize[group.first] = uploadAndRelease(GL_ELEMENT_ARRAY_BUFFER, indices);
+            indexBuffersByFaceSize[group.first] = uploadBuffer(GL_ELEMENT_ARRAY_BUFFER, shortIndices(indexed));
         }
         else
         {
             indexing.indexType = GL_UNSIGNED_INT;
-            indexBuffersByFaceSize[group.first] = uploadAndRelease(GL_ELEMENT_ARRAY_BUFFER, indexed.indices);
+            indexBuffersByFaceSize[group.first] = uploadBuffer(GL_ELEMENT_ARRAY_BUFFER, indexed.indices);
         }
         indexingByFaceSize[group.first] = indexing;
     }
