@@ -2,6 +2,7 @@
 // with the settings that made it heavy, once; ordinary frames print nothing.
 #include "SuperQuadricsTestsGLFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 
@@ -39,7 +40,11 @@ TEST_F(SlowFrameGLTest, AHeavyFramePrintsTheLineWithItsSettingsOnce)
     test->slowFrameWarning.slowFrameSeconds = 1e9;
     std::string output;
     secondsToRender(*test, output); // rebuilds the geometry, starts the count
-    const double frameSeconds = secondsToRender(*test, output);
+    // The quickest of three frames: one of them may still build a program variant, which would make
+    // the threshold below too high for the frames that follow.
+    double frameSeconds = secondsToRender(*test, output);
+    for (int frame = 0; frame < 2; ++frame)
+        frameSeconds = std::min(frameSeconds, secondsToRender(*test, output));
     ASSERT_EQ(std::string::npos, output.find("Slow frame")) << output;
 
     // The same frame again, now with a threshold it exceeds on any machine, and a
