@@ -141,8 +141,13 @@ class ModelLoaderTestsGL : public ::testing::Test
     }
 
     // Renders one frame and keeps its picture.
+    // Pictures are compared across frames. The frame-rate text would appear in the corner once a
+    // second has passed since the first frame (sooner in wall time on a slow or sanitized run), so
+    // each frame starts a fresh interval and draws none.
     void frame()
     {
+        test->timerStartCount = 0;
+        test->frameRateText.clear();
         beforeBufferSwap = captureFrame;
         test->renderScene();
         beforeBufferSwap = nullptr;
