@@ -115,6 +115,7 @@ void closeCallback()
 
 int main(int argc, char** argv)
 {
+    platformRestartWithHugePageHeap(argv);
     platformKeepLargeBlocksMapped();
     keepFrameMemoryOnTheHeap();
     // As typed: glutInit takes its own options out of argv.

@@ -7,7 +7,9 @@
 #include <ctime>
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/auxv.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -45,6 +47,44 @@ void platformAdviseHugePages(const void* begin, const void* end)
     const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) & ~(HUGE_PAGE - 1);
     if (last > first)
         madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+std::string hugePageHeapTunables(const char* current)
+{
+    static const std::string name = "glibc.malloc.hugetlb";
+    const std::string tunables = current != nullptr ? current : "";
+    // Entries are name=value pairs separated by colons.
+    std::size_t start = 0;
+    while (start <= tunables.size())
+    {
+        std::size_t end = tunables.find(':', start);
+        if (end == std::string::npos)
+            end = tunables.size();
+        const std::string entry = tunables.substr(start, end - start);
+        if (entry.compare(0, name.size() + 1, name + "=") == 0)
+            return "";
+        start = end + 1;
+    }
+    return tunables.empty() ? name + "=1" : tunables + ":" + name + "=1";
+}
+
+void platformRestartWithHugePageHeap(char** argv)
+{
+    const std::string tunables = hugePageHeapTunables(std::getenv("GLIBC_TUNABLES"));
+    if (tunables.empty())
+        return;
+    // The file the kernel executed, against the image running: they differ when a
+    // tool loaded the program, and executing the image again would drop the tool.
+    const char* executed = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    struct stat executedFile{};
+    struct stat runningImage{};
+    if (executed == nullptr || stat(executed, &executedFile) != 0 || stat("/proc/self/exe", &runningImage) != 0 ||
+        executedFile.st_dev != runningImage.st_dev || executedFile.st_ino != runningImage.st_ino)
+        return;
+    if (setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0)
+        return;
+    execv("/proc/self/exe", argv);
+    // Not executed again: go on as started. The variable stays set, so nothing retries.
 }
 
 bool platformReturnFreedHeap()

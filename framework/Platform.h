@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Monotonic high-resolution tick counter and its ticks per second.
 int64_t platformTickCount();
@@ -36,6 +37,25 @@ constexpr std::size_t PLATFORM_KEPT_HEAP_TOP_BYTES = 64 * 1024 * 1024;
 // per 2 MB does not. Advice only: a kernel that refuses it, or has huge pages
 // switched off, leaves the memory as it was. Nothing is touched here.
 void platformAdviseHugePages(const void* begin, const void* end);
+
+// The GLIBC_TUNABLES value that also asks glibc's heap for transparent huge pages
+// (glibc.malloc.hugetlb=1), given the current value (null or empty when unset); empty
+// when the current value already sets glibc.malloc.hugetlb, to whatever value.
+std::string hugePageHeapTunables(const char* current);
+
+// glibc reads its tunables once, when a process starts, so the heap's huge-page
+// setting cannot be made from inside main. When GLIBC_TUNABLES does not set
+// glibc.malloc.hugetlb, this adds glibc.malloc.hugetlb=1 to it and executes the
+// program again with the same arguments: the same process, so the same process
+// id, parent and standard streams. Call it first thing in main, before anything
+// is printed or opened. It returns, doing nothing, when the setting is already
+// there (GLIBC_TUNABLES=glibc.malloc.hugetlb=0 keeps 4 KB pages), when the running
+// image is not the file that was executed (a tool such as valgrind runs it), or
+// when the program cannot be executed again.
+// Why: the driver allocates and first touches tens of megabytes while the first
+// frame is made (display-list compile, rasteriser bins, framebuffers); page by
+// page that costs a fault per 4 KB, with huge pages one per 2 MB.
+void platformRestartWithHugePageHeap(char** argv);
 
 // Gives the free space inside the heap back to the system (its free pages leave
 // the resident set). glibc otherwise keeps what the heap once held: after many

@@ -72,6 +72,52 @@ class CommandLineEndToEnd(unittest.TestCase):
             self.assertIn("currentTest:\t\t\t1", lines)
 
 
+def _heap_huge_page_advice(pid):
+    """Whether any [heap] mapping of the process carries the huge-page advice ('hg' in its VmFlags)."""
+    advised = False
+    in_heap = False
+    with open("/proc/%d/smaps" % pid) as smaps:
+        for line in smaps:
+            if line[0] in "0123456789abcdef" and "-" in line.split()[0]:
+                in_heap = line.rstrip().endswith("[heap]")
+            elif in_heap and line.startswith("VmFlags:"):
+                advised = advised or "hg" in line.split()[1:]
+    return advised
+
+
+def _runs_sanitized(pid):
+    """A sanitizer's allocator replaces the heap, so glibc's heap settings do not apply to it."""
+    with open("/proc/%d/maps" % pid) as maps:
+        text = maps.read()
+    return "libasan" in text or "libtsan" in text
+
+
+class HeapPagesEndToEnd(unittest.TestCase):
+    def test_the_heap_asks_for_huge_pages_unless_the_user_set_it(self):
+        cases = (
+            ("", True),
+            ("glibc.malloc.arena_max=4", True),
+            ("glibc.malloc.hugetlb=0", False),
+        )
+        for given, advised in cases:
+            app = Tessaloom.start("-test", "1", env={"GLIBC_TUNABLES": given})
+            try:
+                # Executed again in the same process: this pid runs with the setting added. (glibc
+                # splits the variable at its colons in place when it reads it, so look for the entry.)
+                with open("/proc/%d/environ" % app.proc.pid, "rb") as environ:
+                    variables = environ.read()
+                self.assertEqual(advised, b"glibc.malloc.hugetlb=1" in variables, given)
+                if given:
+                    self.assertIn(given.encode(), variables)
+                if not _runs_sanitized(app.proc.pid):
+                    self.assertEqual(advised, _heap_huge_page_advice(app.proc.pid), given)
+                # Once, from the program that runs: the option summary is not printed twice.
+                self.assertEqual(1, app.output().count("Starting now with options:"), given)
+            finally:
+                app.key("Escape")
+                app.wait()
+
+
 class VBOTestsEndToEnd(unittest.TestCase):
     def setUp(self):
         self.app = Tessaloom.start("-test", "1")

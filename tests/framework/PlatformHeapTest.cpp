@@ -210,3 +210,28 @@ TEST(FreedHeapReturn, FrameEndsAfterMuchWasFreedGiveTheHeapBack)
     for (char* block : kept)
         std::free(block);
 }
+
+// The tunables the program executes itself again with: the huge-page setting is added to whatever the
+// user set, and a setting of the user's own, to either value, is kept as it is (no second start).
+TEST(PlatformHeap, HugePageTunablesAreAddedUnlessTheUserSetThem)
+{
+    struct Case
+    {
+        const char* current;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nullptr, "glibc.malloc.hugetlb=1"},
+        {"", "glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.hugetlb=0", ""},
+        {"glibc.malloc.hugetlb=1", ""},
+        {"glibc.malloc.arena_max=2:glibc.malloc.hugetlb=2", ""},
+        {"glibc.malloc.hugetlb=0:glibc.malloc.arena_max=2", ""},
+        // Names that merely contain or begin like it are other tunables.
+        {"glibc.malloc.hugetlbx=1", "glibc.malloc.hugetlbx=1:glibc.malloc.hugetlb=1"},
+        {"xglibc.malloc.hugetlb=0", "xglibc.malloc.hugetlb=0:glibc.malloc.hugetlb=1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, hugePageHeapTunables(c.current)) << (c.current ? c.current : "(unset)");
+}
