@@ -252,9 +252,10 @@ int measurePeakMemory(const std::string& mode)
 
 int main(int argc, char** argv)
 {
-    // The program's heap: every block of PLATFORM_MAPPED_BLOCK_BYTES or more gets its own mapping
-    // (platformKeepLargeBlocksMapped, called first thing in the program's main).
-    mallopt(M_MMAP_THRESHOLD, static_cast<int>(PLATFORM_MAPPED_BLOCK_BYTES));
+    // The program's heap, set as the program's main sets it: huge pages (by executing itself again
+    // with glibc's tunable) and every block of PLATFORM_MAPPED_BLOCK_BYTES or more in its own mapping.
+    platformRestartWithHugePageHeap(argv);
+    platformKeepLargeBlocksMapped();
     const std::string peakOption = "--peak-memory=";
     if (argc >= 2 && std::strncmp(argv[1], peakOption.c_str(), peakOption.size()) == 0)
     {
