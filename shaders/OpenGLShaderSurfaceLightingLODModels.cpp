@@ -76,7 +76,7 @@ void OpenGLShaderSurfaceLightingLODModels::setUniforms(
                                   useLightAdaptiveTessellationMetric, useContourAdaptiveTessellationMetric);
     appendSurfaceLightingUniforms(values, lightingModel, useOrenNayarDiffuseModel, sceneScaleFactor,
                                   shrinkTriangles, normals, texturing, sphericalMapping, environmentMapping,
-                                  enforceColor, blackOrWhite, fog, opacity, timer);
+                                  enforceColor, blackOrWhite, fog, opacity, timer, gammaCorrection);
     if (specialised)
     {
         useProgram();

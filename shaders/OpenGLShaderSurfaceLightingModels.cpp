@@ -72,7 +72,7 @@ void OpenGLShaderSurfaceLightingModels::setUniforms(int lightingModel, bool useO
     UniformValueList values;
     appendSurfaceLightingUniforms(values, lightingModel, useOrenNayarDiffuseModel, sceneScaleFactor,
                                   shrinkTriangles, normals, texturing, sphericalMapping, environmentMapping,
-                                  enforceColor, blackOrWhite, fog, opacity, timer);
+                                  enforceColor, blackOrWhite, fog, opacity, timer, gammaCorrection);
     if (driverInfo != nullptr && driverInfo->supportsGLSL330 && !specialised)
         drawWithVariant(values);
     else

@@ -36,6 +36,11 @@ class OpenGLShaderSurfaceLightingModels : public OpenGLShaderProgram
                      bool environmentMapping, bool enforceColor, bool blackOrWhite, bool fog, float opacity,
                      float timer);
 
+    // Gamma correction of the final colour: off wherever the program draws, on
+    // in a picture test. setUniforms sends it and picks the variant by it, so
+    // the variants drawn have it compiled out.
+    bool gammaCorrection = false;
+
     bool getUseGeometryShader() const { return useGeometryShader; }
     bool getApplyNormalsGeometry() const { return applyNormalsGeometry; }
 

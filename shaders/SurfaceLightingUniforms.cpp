@@ -26,7 +26,8 @@ int texturingModeFromTextureEnvMode(GLenum mode)
 void appendSurfaceLightingUniforms(UniformValueList& list, int lightingModel, bool useOrenNayarDiffuseModel,
                                    float sceneScaleFactor, bool shrinkTriangles, bool normals, bool texturing,
                                    bool sphericalMapping, bool environmentMapping, bool enforceColor,
-                                   bool blackOrWhite, bool fog, float opacity, float timer)
+                                   bool blackOrWhite, bool fog, float opacity, float timer,
+                                   bool gammaCorrection)
 {
     list.addInt("numberOfLights", 2);
     list.addInt("lightingModel", lightingModel);
@@ -48,7 +49,7 @@ void appendSurfaceLightingUniforms(UniformValueList& list, int lightingModel, bo
     list.addFlag("enforceColor", enforceColor);
     list.addFlag("blackOrWhite", blackOrWhite);
     list.addFlag("fog", fog);
-    list.addInt("gammaCorrection", 0);
+    list.addInt("gammaCorrection", gammaCorrection ? 1 : 0);
     list.addFloat("opacity", opacity);
     list.addFloat("timer", timer);
 }

@@ -15,10 +15,12 @@ int texturingModeFromTextureEnvMode(GLenum mode);
 // The seventeen uniforms of the surface lighting program, or thirteen when
 // texturing is off: "texture", "sphericalMapping", "texturingMode" and
 // "environmentMapping" are only set with texturing and otherwise keep their values.
+// "gammaCorrection" is 0 unless asked for (the tests' picture of it).
 void appendSurfaceLightingUniforms(UniformValueList& list, int lightingModel, bool useOrenNayarDiffuseModel,
                                    float sceneScaleFactor, bool shrinkTriangles, bool normals, bool texturing,
                                    bool sphericalMapping, bool environmentMapping, bool enforceColor,
-                                   bool blackOrWhite, bool fog, float opacity, float timer);
+                                   bool blackOrWhite, bool fog, float opacity, float timer,
+                                   bool gammaCorrection = false);
 
 // The seven tessellation uniforms the LOD program sets before the lighting ones.
 void appendTessellationLODUniforms(UniformValueList& list, int lodModel, float tessellationAlpha,

@@ -32,6 +32,7 @@ SurfaceLightingVariant surfaceLightingVariantOf(const UniformValueList& values, 
     SurfaceLightingVariant variant;
     variant.fog = flagValue(values, "fog");
     variant.enforceColor = flagValue(values, "enforceColor");
+    variant.gammaCorrection = flagValue(values, "gammaCorrection");
     if (variant.enforceColor)
         return variant;
     variant.lightingModel = intValue(values, "lightingModel", variant.lightingModel);
@@ -75,6 +76,7 @@ void writeVariantDefines(ShaderSourceHeader& header, const SurfaceLightingVarian
     header.writeFlagDefine("SPECIALISED_SPHERE_MAP_COORDINATES", variant.sphereMapCoordinates);
     header.writeFlagDefine("SPECIALISED_FOG", variant.fog);
     header.writeFlagDefine("SPECIALISED_ENFORCE_COLOR", variant.enforceColor);
+    header.writeFlagDefine("SPECIALISED_GAMMA_CORRECTION", variant.gammaCorrection);
     header.writeValueDefine("SPECIALISED_NUMBER_OF_LIGHTS", std::to_string(variant.numberOfLights));
     header.writeValueDefine("SPECIALISED_DIRECTIONAL_LIGHTS", std::to_string(variant.directionalLights));
     if (variant.frontMaterialOnly)

@@ -1,8 +1,8 @@
 #pragma once
 // The settings a surface lighting program is specialised for at compile time.
 // Each uniform that switches code paths on or off (lighting model, Oren-Nayar,
-// texturing and its mode, sphere-map coordinates, fog, forced colour, number of
-// lights, and for the tessellated program the surface model and the patch
+// texturing and its mode, sphere-map coordinates, fog, forced colour, gamma
+// correction, number of lights, and for the tessellated program the surface model and the patch
 // size) becomes a constant of one program variant, so the compiler drops the
 // code it switches off; the programs build a variant the first time its
 // settings are used and keep it. Plain data, no GL calls.
@@ -24,6 +24,7 @@ struct SurfaceLightingVariant
     bool sphereMapCoordinates = false; // sphericalMapping or environmentMapping; only with texturing
     bool fog = false;
     bool enforceColor = false;
+    bool gammaCorrection = false;
     int numberOfLights = 2;
     // Bit i set: light i is directional. Not a uniform: read from the light
     // positions of the GL state, which decide the code of the light term.
@@ -38,7 +39,7 @@ struct SurfaceLightingVariant
     auto tie() const
     {
         return std::tie(lightingModel, orenNayar, texturing, texturingMode, sphereMapCoordinates, fog,
-                        enforceColor, numberOfLights, directionalLights, frontMaterialOnly, lodModel,
+                        enforceColor, gammaCorrection, numberOfLights, directionalLights, frontMaterialOnly, lodModel,
                         patchCorners);
     }
 };

@@ -38,6 +38,7 @@ const int TEXTURING_MODE = SPECIALISED_TEXTURING_MODE;
 const bool SPHERE_MAP_COORDINATES = SPECIALISED_SPHERE_MAP_COORDINATES != 0;
 const bool FOG = SPECIALISED_FOG != 0;
 const bool ENFORCE_COLOR = SPECIALISED_ENFORCE_COLOR != 0;
+const bool GAMMA_CORRECTION = SPECIALISED_GAMMA_CORRECTION != 0;
 const int NUMBER_OF_LIGHTS = SPECIALISED_NUMBER_OF_LIGHTS;
 // Bit i set: light i is directional (its position's w is 0).
 const int DIRECTIONAL_LIGHTS = SPECIALISED_DIRECTIONAL_LIGHTS;
@@ -52,6 +53,7 @@ uniform int texturingMode;
 uniform bool environmentMapping;
 uniform bool enforceColor;
 uniform bool fog;
+uniform bool gammaCorrection;
 #define LIGHTING_MODEL lightingModel
 #define OREN_NAYAR useOrenNayarDiffuseModel
 #define TEXTURING texturing
@@ -59,11 +61,11 @@ uniform bool fog;
 #define SPHERE_MAP_COORDINATES (sphericalMapping || environmentMapping)
 #define FOG fog
 #define ENFORCE_COLOR enforceColor
+#define GAMMA_CORRECTION gammaCorrection
 #define NUMBER_OF_LIGHTS numberOfLights
 #define LIGHT_IS_DIRECTIONAL(i, position) ((position).w == 0.0)
 #endif
 uniform sampler2D texture; // texture unit 0
-uniform bool gammaCorrection;
 uniform float opacity;
 
 float orenNayarDiffuse(vec3 normal, vec3 lightDirection, vec3 viewDirection, float roughness);
@@ -265,7 +267,7 @@ vec4 shadeSurfaceFragment(vec3 normal, vec3 eyeVector, vec4 color, vec2 texCoord
     vec4 result = (ENFORCE_COLOR || unlitGeometry) ? color : litSurfaceColor(normal, eyeVector, color, texCoord);
     if (FOG)
         result.rgb = applyFog(result.rgb, length(eyeVector));
-    if (gammaCorrection)
+    if (GAMMA_CORRECTION)
         result.rgb = applyGammaCorrection(result.rgb);
     result.a *= opacity;
     return result;

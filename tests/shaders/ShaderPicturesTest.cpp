@@ -324,7 +324,7 @@ struct Look
     bool fog = false;
     float opacity = 1.0f;
     float timer = 0.0f;
-    bool gammaCorrection = false;                   // the tests always send 0; set here by hand
+    bool gammaCorrection = false;                   // the tests leave it off; set on the program
     float colour[4] = {0.75f, 0.005f, 0.25f, 1.0f}; // the model test's object colour
     float fogDensity = 0.015f;
     float distance = cameraDistance; // of the object's centre from the eye
@@ -404,14 +404,6 @@ void setUpScene(const Look& look)
     glColor4fv(look.colour);
 }
 
-// The host program always sends 0 for "gammaCorrection"; the tests set it here.
-void setGammaCorrection(GLuint program, bool on)
-{
-    const GLint location = glGetUniformLocation(program, "gammaCorrection");
-    if (location >= 0)
-        glUniform1i(location, on ? 1 : 0);
-}
-
 class ShaderPictures : public ::testing::Test
 {
   protected:
@@ -475,10 +467,10 @@ class ShaderPictures : public ::testing::Test
         setUpScene(look);
         OpenGLShaderSurfaceLightingModels& program = surfaceProgram(mode);
         EXPECT_TRUE(isLinked(program.getProgramObject())) << name;
+        program.gammaCorrection = look.gammaCorrection;
         program.setUniforms(look.lightingModel, look.orenNayar, look.sceneScaleFactor, look.shrinkTriangles,
                             look.normals, look.texturing, look.sphericalMapping, look.environmentMapping,
                             look.enforceColor, look.whiteBackground, look.fog, look.opacity, look.timer);
-        setGammaCorrection(program.getProgramObject(), look.gammaCorrection);
         drawMesh(mesh, primitive);
         glUseProgram(0);
         EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError()) << name;
@@ -495,6 +487,7 @@ class ShaderPictures : public ::testing::Test
         OpenGLShaderSurfaceLightingLODModels& program = lodProgram(mode);
         EXPECT_TRUE(isLinked(program.getProgramObject())) << name;
         const AdaptiveTessellationSwitches adaptive = adaptiveTessellationSwitches(refinement.adaptive);
+        program.gammaCorrection = look.gammaCorrection;
         program.setUniforms(
             refinement.lodModel, refinement.alpha, refinement.level, adaptive.useAdaptiveTessellation,
             adaptive.useTrianglePositionAdaptiveTessellationMetric,

@@ -156,11 +156,11 @@ TEST(SurfaceLightingUniformsGL, ValuesArriveInTheDrawnProgramAndItStaysCurrent)
         if (driver.supportsGLSL330)
         {
             // A variant specialised for these settings: the settings that shape
-            // the code are constants in it, what remains are the values that
-            // only scale a result (and, with a geometry stage, its effects).
+            // the code are constants in it (gamma correction too), what remains are
+            // the values that only scale a result (and, with a geometry stage, its effects).
             EXPECT_NE(program.getBuiltProgramObject(), object);
             EXPECT_EQ(1u, program.variantCount());
-            std::set<std::string> expected = {"gammaCorrection", "opacity"};
+            std::set<std::string> expected = {"opacity"};
             if (geometry)
                 expected.insert({"shrinkTriangles", "normals", "blackOrWhite"});
             EXPECT_EQ(expected, activeUniforms(object));

@@ -21,6 +21,13 @@ UniformValueList surfaceValues(int lightingModel, bool orenNayar, bool texturing
                                   sphericalMapping, environmentMapping, enforceColor, true, fog, 0.5f, 3.0f);
     return values;
 }
+UniformValueList gammaCorrected(int lightingModel, bool enforceColor)
+{
+    UniformValueList values;
+    appendSurfaceLightingUniforms(values, lightingModel, false, 2.0f, false, false, false, false, false,
+                                  enforceColor, true, false, 0.5f, 3.0f, true);
+    return values;
+}
 } // namespace
 
 TEST(SurfaceLightingVariant, CodeShapingSettingsMakeTheVariantValuesDoNot)
@@ -52,6 +59,7 @@ TEST(SurfaceLightingVariant, CodeShapingSettingsMakeTheVariantValuesDoNot)
          surfaceLightingVariantOf(surfaceValues(PHONG, true, false, false, false, false, false), 3), true},
         {"fog", surfaceLightingVariantOf(surfaceValues(PHONG, false, false, false, false, false, true), 3),
          true},
+        {"gamma correction", surfaceLightingVariantOf(gammaCorrected(PHONG, false), 3), true},
         {"positional light 1",
          surfaceLightingVariantOf(surfaceValues(PHONG, false, false, false, false, false, false), 1), true},
         {"lights beyond numberOfLights",
@@ -90,9 +98,10 @@ TEST(SurfaceLightingVariant, ForcedColourServesEveryLightingModelWithOneVariant)
         surfaceLightingVariantOf(surfaceValues(GOOCH, false, false, false, false, true, false), 3);
     EXPECT_EQ(a, b);
     EXPECT_TRUE(a.enforceColor);
-    // Fog still applies to forced colour.
+    // Fog and gamma correction still apply to forced colour.
     EXPECT_FALSE(a ==
                  surfaceLightingVariantOf(surfaceValues(TOON, false, false, false, false, true, true), 3));
+    EXPECT_FALSE(a == surfaceLightingVariantOf(gammaCorrected(TOON, true), 3));
 }
 
 TEST(SurfaceLightingVariant, TessellatedVariantsBySurfaceModelAndPatchSize)
@@ -134,6 +143,7 @@ TEST(SurfaceLightingVariant, DefinesGoBeforeTheClosingLineDirective)
               "#define SPECIALISED_SPHERE_MAP_COORDINATES 0\n"
               "#define SPECIALISED_FOG 1\n"
               "#define SPECIALISED_ENFORCE_COLOR 0\n"
+              "#define SPECIALISED_GAMMA_CORRECTION 0\n"
               "#define SPECIALISED_NUMBER_OF_LIGHTS 2\n"
               "#define SPECIALISED_DIRECTIONAL_LIGHTS 2\n"
               "#define SPECIALISED_LOD_MODEL 1\n"
