@@ -14,8 +14,11 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 using namespace Tessaloom;
@@ -67,6 +70,34 @@ std::size_t heapInUse()
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
 }
+
+// How much the heap in use may grow between equal rounds. One variant holds about 2 MB of heap on
+// llvmpipe, so a variant kept that should have gone adds 5 % or more to the 20-40 MB these tests run
+// in, and a round that kept its deleted variants would add tens of percent; between equal rounds the
+// driver's own caches move the figure by up to 2-3 %.
+constexpr double HEAP_GROWTH_BOUND = 1.05;
+
+// The heap in use once the driver's own threads are done with the programs just built: Mesa writes
+// compiled shaders to its disk cache from a queue of its own, whose pending jobs hold memory for a
+// while (longer on a busy machine). The lowest of readings 50 ms apart, ended when two agree, within
+// a second. Memory that is kept does not go down by waiting.
+std::size_t settledHeapInUse()
+{
+    glFinish();
+    std::size_t lowest = heapInUse();
+    std::size_t previous = lowest;
+    for (int reading = 0; reading < 20; ++reading)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::size_t now = heapInUse();
+        lowest = std::min(lowest, now);
+        if (now == previous)
+            break;
+        previous = now;
+    }
+    return lowest;
+}
+
 bool isProgram(GLuint name)
 {
     return glIsProgram(name) == GL_TRUE;
@@ -146,8 +177,7 @@ TEST(ProgramVariantBoundGL, SettingsWithinTheBoundBuildOnceAndSettingsBeyondItCo
     {
         for (const Settings& s : all)
             draw(*program, s);
-        glFinish();
-        inUse.push_back(heapInUse());
+        inUse.push_back(settledHeapInUse());
     }
     EXPECT_LE(program->variantCount(), MAX_KEPT_PROGRAM_VARIANTS);
     EXPECT_GE(program->variantsBuilt(), few.size() + 3 * all.size());
@@ -155,7 +185,7 @@ TEST(ProgramVariantBoundGL, SettingsWithinTheBoundBuildOnceAndSettingsBeyondItCo
     if (inUse[1] == 0)
         GTEST_SKIP() << "no glibc heap figures here (a sanitizer's allocator), memory not compared";
     for (std::size_t round = 2; round < inUse.size(); ++round)
-        EXPECT_LT(static_cast<double>(inUse[round]), 1.02 * static_cast<double>(inUse[1]))
+        EXPECT_LT(static_cast<double>(inUse[round]), HEAP_GROWTH_BOUND * static_cast<double>(inUse[1]))
             << "heap in use after round " << round << ": " << inUse[round]
             << " bytes, after round 1: " << inUse[1];
     glUseProgram(0);
@@ -281,15 +311,15 @@ TEST(ProgramVariantReleaseGL, ReleasedVariantsGiveTheirMemoryBack)
     draw(*program, all[0]);
     clock.endFrame(0.02);
     visitAndLeave();
-    const std::size_t before = heapInUse();
+    const std::size_t before = settledHeapInUse();
     visitAndLeave();
-    const std::size_t after = heapInUse();
+    const std::size_t after = settledHeapInUse();
     EXPECT_EQ(13u, program->variantsBuilt());
     glUseProgram(0);
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
     // A sanitizer's allocator replaces glibc's, whose figures then read 0.
     if (before == 0)
         GTEST_SKIP() << "no glibc heap figures here (a sanitizer's allocator), memory not compared";
-    EXPECT_LT(static_cast<double>(after), 1.02 * static_cast<double>(before))
+    EXPECT_LT(static_cast<double>(after), HEAP_GROWTH_BOUND * static_cast<double>(before))
         << "heap in use after leaving six settings: " << after << " bytes, before the visit: " << before;
 }
