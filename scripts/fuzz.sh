@@ -2,7 +2,7 @@
 # Runs one libFuzzer target for a number of seconds:
 #   scripts/fuzz.sh TARGET SECONDS [extra libFuzzer options]
 #   scripts/fuzz.sh all SECONDS       every target in turn (what CI does, 30 s each)
-# Targets: fuzz_descriptor fuzz_shader_text fuzz_texture fuzz_model_import.
+# Targets: fuzz_descriptor fuzz_shader_text fuzz_texture fuzz_model_import fuzz_scenario.
 # Builds the targets with clang into build-fuzz/. The committed seeds
 # (tests/fuzz/corpus/TARGET) are read, never written: what the fuzzer finds
 # goes to build-fuzz/corpus/TARGET, a crashing input to build-fuzz/artifacts/TARGET/.
@@ -11,7 +11,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 FUZZ_TARGETS=(fuzz_descriptor fuzz_shader_text fuzz_texture fuzz_model_import fuzz_scenario)
-# The benchmark scenario parser's target goes here (and in tests/fuzz/CMakeLists.txt) once it exists.
 
 if [ $# -lt 2 ]; then
   echo "usage: scripts/fuzz.sh TARGET|all SECONDS [libFuzzer options]   targets: ${FUZZ_TARGETS[*]}" >&2
