@@ -55,7 +55,7 @@ SceneCapabilities detectSceneCapabilities(const OpenGLDriverInfo& driverInfo)
     capabilities.depthStencil = driverInfo.packedDepthStencilSupported();
     capabilities.amdati = driverInfo.isAMDATI;
     capabilities.nvidia = driverInfo.isNvidia;
-    capabilities.smoothTessellatedLinesFault = smoothTessellatedLinesFault(driverInfo.isMesa, driverInfo.renderer);
+    capabilities.tessellatedLinesFault = tessellatedLinesFault(driverInfo.isMesa, driverInfo.renderer);
     return capabilities;
 }
 
@@ -134,21 +134,30 @@ void endPassTexturing(bool sphereMapGeneration)
     glDisable(GL_TEXTURE_2D);
 }
 
-bool beginTessellatedLines(const ShadedSceneSettings& settings, const SceneCapabilities& capabilities)
+TessellatedLines beginTessellatedLines(const ShadedSceneSettings& settings, const SceneCapabilities& capabilities)
 {
-    // llvmpipe's line-smoothing stage reads one vertex past the tessellation stage's output
-    // (a heap overflow in swrast_dri.so): the same lines are drawn, without smoothing.
-    if (!capabilities.smoothTessellatedLinesFault || !settings.isTessellationActive(capabilities) ||
-        !glIsEnabled(GL_LINE_SMOOTH))
-        return false;
-    glDisable(GL_LINE_SMOOTH);
-    return true;
+    TessellatedLines lines;
+    if (!capabilities.tessellatedLinesFault || !settings.isTessellationActive(capabilities))
+        return lines;
+    lines.changed = true;
+    // The software driver's line stages give each vertex an attribute more than the tessellation
+    // stage laid out: smoothing reads one vertex past its output, and a fragment stage that asks
+    // for gl_FrontFacing has it written past it (heap corruption). The same lines are drawn
+    // unsmoothed, lit by variants that take the side from the normal.
+    lines.smoothingWasOn = glIsEnabled(GL_LINE_SMOOTH) != GL_FALSE;
+    if (lines.smoothingWasOn)
+        glDisable(GL_LINE_SMOOTH);
+    lines.facingFromNormalWasOn = Tessaloom::OpenGLShaderSurfaceLightingLODModels::setFacingFromNormal(true);
+    return lines;
 }
 
-void endTessellatedLines(bool smoothingWasOn)
+void endTessellatedLines(const TessellatedLines& lines)
 {
-    if (smoothingWasOn)
+    if (!lines.changed)
+        return;
+    if (lines.smoothingWasOn)
         glEnable(GL_LINE_SMOOTH);
+    Tessaloom::OpenGLShaderSurfaceLightingLODModels::setFacingFromNormal(lines.facingFromNormalWasOn);
 }
 
 void drawWithStencilOutline(const ShadedSceneSettings& settings, const SceneCapabilities& capabilities,
@@ -169,9 +178,9 @@ void drawWithStencilOutline(const ShadedSceneSettings& settings, const SceneCapa
     glColor4fv(outlineColour);
     glLineWidth(settings.useHighQualityOutline != 0 ? 10.0f : 5.0f);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    const bool smoothing = beginTessellatedLines(settings, capabilities);
+    const TessellatedLines lines = beginTessellatedLines(settings, capabilities);
     drawPass(true);
-    endTessellatedLines(smoothing);
+    endTessellatedLines(lines);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glLineWidth(1.0f);
 

@@ -59,19 +59,26 @@ void beginPassTexturing(GLint textureEnvMode, GLuint texture, bool sphereMapGene
 void endPassTexturing(bool sphereMapGeneration);
 
 // Before drawing polygons as lines (wireframe, the outline pass): where the driver
-// overflows its tessellation output when smoothing lines
-// (capabilities.smoothTessellatedLinesFault) and tessellation is active, switches
-// GL_LINE_SMOOTH off and returns whether it did; endTessellatedLines switches it on
-// again then. Elsewhere nothing changes.
-bool beginTessellatedLines(const ShadedSceneSettings& settings, const SceneCapabilities& capabilities);
-void endTessellatedLines(bool smoothingWasOn);
+// overruns its tessellation output in its line stages (capabilities.tessellatedLinesFault)
+// and tessellation is active, switches GL_LINE_SMOOTH off and has the tessellated programs
+// draw lit surfaces with variants that take a polygon's side from its normal instead of
+// gl_FrontFacing (OpenGLShaderSurfaceLightingLODModels::setFacingFromNormal). Returns what
+// it changed; endTessellatedLines puts both back as they were. Elsewhere nothing changes.
+struct TessellatedLines
+{
+    bool changed = false;
+    bool smoothingWasOn = false;
+    bool facingFromNormalWasOn = false;
+};
+TessellatedLines beginTessellatedLines(const ShadedSceneSettings& settings, const SceneCapabilities& capabilities);
+void endTessellatedLines(const TessellatedLines& lines);
 
 // The stencil outline. drawPass(outlinePass) draws the scene once:
 //   1. stencil test on, every covered pixel gets 1, drawPass(false);
 //   2. only pixels without 1 pass from now on;
 //   3. unless ATI/AMD, the lighting states off;
 //   4. the outline colour, lines 10 pixels wide (high-quality outline) or 5,
-//      polygons as lines (unsmoothed where beginTessellatedLines says), drawPass(true),
+//      polygons as lines (as beginTessellatedLines sets them up), drawPass(true),
 //      polygons filled and lines 1 wide again;
 //   5. unless ATI/AMD, the lighting states on; the stencil test off.
 // The wide edges survive only outside the silhouettes.

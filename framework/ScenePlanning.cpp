@@ -69,7 +69,7 @@ std::string outlineFactorLoweredLine(int32_t screenWidth, int32_t screenHeight, 
     return line.str();
 }
 
-bool smoothTessellatedLinesFault(bool mesa, const std::string& renderer)
+bool tessellatedLinesFault(bool mesa, const std::string& renderer)
 {
     return mesa && (renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos);
 }

@@ -56,8 +56,10 @@ std::string outlineFactorLoweredLine(int32_t screenWidth, int32_t screenHeight, 
                                      int32_t preferredFactor = 2);
 
 // Whether the driver named by GL_RENDERER draws through Mesa's software draw module
-// (llvmpipe, softpipe), whose line-smoothing stage reads one vertex past the end of
-// the tessellation stage's output when tessellated patches are drawn as lines
-// (polygon mode GL_LINE with GL_LINE_SMOOTH on): a heap overflow in the driver, seen
-// as stray lines or a crash. The scenes draw such lines unsmoothed there.
-bool smoothTessellatedLinesFault(bool mesa, const std::string& renderer);
+// (llvmpipe, softpipe), whose line stages give each vertex of the tessellation stage's
+// output an attribute more than it was laid out with when tessellated patches are drawn
+// as lines (polygon mode GL_LINE): with GL_LINE_SMOOTH on it reads past the output, and
+// for a fragment stage that reads gl_FrontFacing it writes the facing past it, corrupting
+// the heap (an abort or a crash later). The scenes draw such lines unsmoothed there, with
+// the side of each polygon taken from its normal.
+bool tessellatedLinesFault(bool mesa, const std::string& renderer);

@@ -27,9 +27,10 @@ struct SceneCapabilities
     bool depthStencil = false;      // GL_EXT_packed_depth_stencil
     bool amdati = false;            // an ATI/AMD driver: no accumulation buffer, lighting states per pass
     bool nvidia = false;            // passed to the quality switches
-    // Mesa's software draw module overflows its tessellation output when smoothing lines of
-    // tessellated patches (smoothTessellatedLinesFault): such lines are drawn unsmoothed.
-    bool smoothTessellatedLinesFault = false;
+    // Mesa's software draw module overruns its tessellation output when it draws tessellated
+    // patches as lines with smoothing, or for a fragment stage that reads gl_FrontFacing
+    // (tessellatedLinesFault): such lines are drawn unsmoothed, the side taken from the normal.
+    bool tessellatedLinesFault = false;
 
     // The double-size target of the high-quality outline can exist.
     bool highQualityOutline() const { return frameBufferObject && depthStencil; }

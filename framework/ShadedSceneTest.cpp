@@ -97,7 +97,8 @@ void ShadedSceneTest::renderSceneTarget(bool environmentPass)
 
     if (wireframe != 0)
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    const bool lineSmoothing = wireframe != 0 && beginTessellatedLines(sceneSettings, capabilities);
+    const TessellatedLines lines =
+        wireframe != 0 ? beginTessellatedLines(sceneSettings, capabilities) : TessellatedLines();
     if (wireframe != 0)
         glDisable(GL_CULL_FACE);
     else
@@ -120,7 +121,7 @@ void ShadedSceneTest::renderSceneTarget(bool environmentPass)
 
     glPopMatrix();
 
-    endTessellatedLines(lineSmoothing);
+    endTessellatedLines(lines);
     if (wireframe != 0)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 

@@ -30,6 +30,14 @@ OpenGLShaderSurfaceLightingLODModels::OpenGLShaderSurfaceLightingLODModels(const
 }
 
 OpenGLShaderSurfaceLightingLODModels* OpenGLShaderSurfaceLightingLODModels::drawingProgram = nullptr;
+bool OpenGLShaderSurfaceLightingLODModels::facingFromNormal = false;
+
+bool OpenGLShaderSurfaceLightingLODModels::setFacingFromNormal(bool on)
+{
+    const bool previous = facingFromNormal;
+    facingFromNormal = on;
+    return previous;
+}
 
 OpenGLShaderSurfaceLightingLODModels::~OpenGLShaderSurfaceLightingLODModels()
 {
@@ -97,6 +105,7 @@ void OpenGLShaderSurfaceLightingLODModels::drawWithVariant(const UniformValueLis
         surfaceLightingLODVariantOf(values, directionalLightMask(maxSpecialisedLights), patchVertices);
     // The outline's variant (no lighting) stays one for every material.
     key.frontMaterialOnly = !key.enforceColor && bothSidesShareMaterial();
+    key.facingFromNormal = !key.enforceColor && facingFromNormal;
     const auto build = [&]()
     {
         auto made = std::make_unique<OpenGLShaderSurfaceLightingLODModels>(driverInfo, useGeometryShader,

@@ -57,6 +57,13 @@ class OpenGLShaderSurfaceLightingLODModels : public OpenGLShaderProgram
     // when it runs).
     static void matchPatchSize(int patchVertices);
 
+    // While on, every program of this class draws lit surfaces with variants whose fragment
+    // stage tells a polygon's side from its normal and the view, not from gl_FrontFacing
+    // (SurfaceLightingVariant::facingFromNormal). The scenes switch it on around polygons drawn
+    // as lines on drivers that fail when such a stage asks them for the facing of lines of
+    // tessellated patches. Returns the previous setting.
+    static bool setFacingFromNormal(bool on);
+
     ~OpenGLShaderSurfaceLightingLODModels() override;
 
   private:
@@ -72,5 +79,6 @@ class OpenGLShaderSurfaceLightingLODModels : public OpenGLShaderProgram
 
     // The program whose setUniforms ran last, for matchPatchSize.
     static OpenGLShaderSurfaceLightingLODModels* drawingProgram;
+    static bool facingFromNormal;
 };
 } // namespace Tessaloom

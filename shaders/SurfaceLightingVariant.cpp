@@ -81,6 +81,8 @@ void writeVariantDefines(ShaderSourceHeader& header, const SurfaceLightingVarian
     header.writeValueDefine("SPECIALISED_DIRECTIONAL_LIGHTS", std::to_string(variant.directionalLights));
     if (variant.frontMaterialOnly)
         header.writeFlagDefine("SPECIALISED_FRONT_MATERIAL_ONLY", true);
+    if (variant.facingFromNormal)
+        header.writeFlagDefine("SPECIALISED_FACING_FROM_NORMAL", true);
     if (variant.lodModel >= 0)
         header.writeValueDefine("SPECIALISED_LOD_MODEL", std::to_string(variant.lodModel));
     if (variant.patchCorners > 0)

@@ -32,6 +32,10 @@ struct SurfaceLightingVariant
     // Front and back faces have the same emission, specular colour and shininess (read from the GL
     // state, as directionalLights): the variant reads gl_FrontMaterial alone. Not a uniform either.
     bool frontMaterialOnly = false;
+    // The fragment stage tells the side of a surface from its normal and the view instead of
+    // gl_FrontFacing: for polygons drawn as lines on a driver that fails to pass the facing to
+    // lines of tessellated patches (set by the caller, not a uniform).
+    bool facingFromNormal = false;
     // Tessellated program only; -1 in the surface program.
     int lodModel = -1;
     int patchCorners = 0; // control points the tessellation control stage outputs
@@ -39,8 +43,8 @@ struct SurfaceLightingVariant
     auto tie() const
     {
         return std::tie(lightingModel, orenNayar, texturing, texturingMode, sphereMapCoordinates, fog,
-                        enforceColor, gammaCorrection, numberOfLights, directionalLights, frontMaterialOnly, lodModel,
-                        patchCorners);
+                        enforceColor, gammaCorrection, numberOfLights, directionalLights, frontMaterialOnly,
+                        facingFromNormal, lodModel, patchCorners);
     }
 };
 

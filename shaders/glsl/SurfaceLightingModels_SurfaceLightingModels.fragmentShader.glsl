@@ -165,7 +165,15 @@ vec4 litSurfaceColor(vec3 interpolatedNormal, vec3 eyeVector, vec4 color, vec2 t
 {
     vec3 viewDirection = safeNormalize(eyeVector, vec3(0.0, 0.0, 1.0));
     vec3 normal = safeNormalize(interpolatedNormal, viewDirection);
-    if (!gl_FrontFacing)
+#if defined(SPECIALISED_FACING_FROM_NORMAL)
+    // Polygons drawn as lines where the driver must not be asked for gl_FrontFacing
+    // (reading it there makes the driver write past its tessellated vertices): the
+    // side that the normal shows the viewer stands for the side of the polygon.
+    bool frontFacing = dot(normal, viewDirection) >= 0.0;
+#else
+    bool frontFacing = gl_FrontFacing;
+#endif
+    if (!frontFacing)
         normal = -normal;
     vec3 position = -eyeVector;
 
@@ -178,9 +186,9 @@ vec4 litSurfaceColor(vec3 interpolatedNormal, vec3 eyeVector, vec4 color, vec2 t
     vec4 specularColor = gl_FrontMaterial.specular;
     float shininess = max(gl_FrontMaterial.shininess, 1.0);
 #else
-    vec4 emission = gl_FrontFacing ? gl_FrontMaterial.emission : gl_BackMaterial.emission;
-    vec4 specularColor = gl_FrontFacing ? gl_FrontMaterial.specular : gl_BackMaterial.specular;
-    float shininess = max(gl_FrontFacing ? gl_FrontMaterial.shininess : gl_BackMaterial.shininess, 1.0);
+    vec4 emission = frontFacing ? gl_FrontMaterial.emission : gl_BackMaterial.emission;
+    vec4 specularColor = frontFacing ? gl_FrontMaterial.specular : gl_BackMaterial.specular;
+    float shininess = max(frontFacing ? gl_FrontMaterial.shininess : gl_BackMaterial.shininess, 1.0);
 #endif
 
     vec4 baseColor = color;

@@ -2,6 +2,7 @@
 // through its keyboard and special-key operations, its frames read back before the buffer swap.
 
 #include "modelloader/ModelLoaderTests.h"
+#include "shaders/OpenGLShaderSurfaceLightingLODModels.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
@@ -978,6 +979,53 @@ TEST_F(ModelLoaderTestsGL, KeysAfterTheListIsCompiledChangeThePictureAsWithBuffe
         const int tolerance = c.needsTessellation ? 250 : 0;
         EXPECT_LE(differingPixels(before[0], before[1]), tolerance) << c.name << ": before the key";
         EXPECT_LE(differingPixels(after[0], after[1]), tolerance) << c.name << ": after the key";
+    }
+    EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned"));
+}
+
+// Polygons of five and six corners, tessellated and drawn as lines (wireframe, then the stencil outline)
+// by every submission method from twelve angles. On Mesa's software drivers the lit wireframe frames
+// corrupted the heap (under AddressSanitizer an abort at a later allocation, often the outline's first
+// variant): the frames must come out with the model's edges drawn, and the line smoothing and the
+// programs' facing switch must be as they were after each frame.
+TEST_F(ModelLoaderTestsGL, TessellatedPolygonsDrawnAsLinesLeaveTheHeapWhole)
+{
+    {
+        std::ifstream in("Models/descriptor/ball.obj", std::ios::binary);
+        ASSERT_TRUE(in.good()) << "run from the repository root";
+        std::ofstream out(directory + "ball.obj", std::ios::binary);
+        out << in.rdbuf();
+    }
+    start("ball.obj");
+    if (!test->capabilities.tessellation)
+        GTEST_SKIP() << "the driver offers no tessellation";
+    key('u');
+    special(GLUT_KEY_F10);
+    for (int i = 0; i < 24; ++i)
+        key('n');
+    ASSERT_TRUE(test->isTessellationActive());
+    ASSERT_EQ(8.0f, test->tessellationLevel);
+
+    const bool lineSmoothing = glIsEnabled(GL_LINE_SMOOTH) != GL_FALSE;
+    for (unsigned char mode : {'w', 'j'})
+    {
+        key(mode);
+        for (int method : {GLUT_KEY_F3, GLUT_KEY_F4, GLUT_KEY_F5})
+        {
+            special(method);
+            for (int angle = 0; angle < 360; angle += 30)
+            {
+                test->cameraAngleX = angle / 2.0;
+                test->cameraAngleY = angle;
+                frame();
+                EXPECT_EQ(lineSmoothing, glIsEnabled(GL_LINE_SMOOTH) != GL_FALSE)
+                    << mode << " F" << method << " " << angle;
+                EXPECT_FALSE(Tessaloom::OpenGLShaderSurfaceLightingLODModels::setFacingFromNormal(false))
+                    << mode << " F" << method << " " << angle;
+                EXPECT_GT(nonBackgroundPixels(lastFrame), 500) << mode << " F" << method << " " << angle;
+            }
+        }
+        key(mode);
     }
     EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned"));
 }

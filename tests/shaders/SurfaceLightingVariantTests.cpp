@@ -152,23 +152,39 @@ TEST(SurfaceLightingVariant, DefinesGoBeforeTheClosingLineDirective)
               header.text());
 }
 
-// The shared-material flag is a key of its own and the only define it adds; a
-// variant without it reads both materials, with the header text it always had.
-TEST(SurfaceLightingVariant, FrontMaterialOnlyIsItsOwnVariantAndDefine)
+// The shared-material flag and the facing-from-normal flag are keys of their own and each
+// adds only its define; a variant without them has the header text it always had.
+TEST(SurfaceLightingVariant, FlagsSetByTheCallerAreTheirOwnVariantsAndDefines)
 {
-    SurfaceLightingVariant twoMaterials;
-    SurfaceLightingVariant oneMaterial;
-    oneMaterial.frontMaterialOnly = true;
-    EXPECT_FALSE(twoMaterials == oneMaterial);
-    EXPECT_TRUE(twoMaterials < oneMaterial || oneMaterial < twoMaterials);
-
     auto definesOf = [](const SurfaceLightingVariant& variant)
     {
         ShaderSourceHeader header(nullptr);
         writeVariantDefines(header, variant);
         return header.text();
     };
-    const std::string flag = "#define SPECIALISED_FRONT_MATERIAL_ONLY 1\n";
-    EXPECT_EQ(std::string::npos, definesOf(twoMaterials).find("FRONT_MATERIAL"));
-    EXPECT_EQ(definesOf(twoMaterials) + flag, definesOf(oneMaterial));
+    struct Case
+    {
+        bool SurfaceLightingVariant::*flag;
+        const char* define;
+    };
+    const Case cases[] = {
+        {&SurfaceLightingVariant::frontMaterialOnly, "SPECIALISED_FRONT_MATERIAL_ONLY"},
+        {&SurfaceLightingVariant::facingFromNormal, "SPECIALISED_FACING_FROM_NORMAL"},
+    };
+    const SurfaceLightingVariant plain;
+    for (const Case& c : cases)
+    {
+        SurfaceLightingVariant flagged;
+        flagged.*c.flag = true;
+        EXPECT_FALSE(plain == flagged) << c.define;
+        EXPECT_TRUE(plain < flagged || flagged < plain) << c.define;
+        EXPECT_EQ(std::string::npos, definesOf(plain).find(c.define));
+        EXPECT_EQ(definesOf(plain) + "#define " + c.define + " 1\n", definesOf(flagged));
+    }
+    SurfaceLightingVariant both;
+    both.frontMaterialOnly = true;
+    both.facingFromNormal = true;
+    SurfaceLightingVariant frontOnly;
+    frontOnly.frontMaterialOnly = true;
+    EXPECT_FALSE(both == frontOnly);
 }

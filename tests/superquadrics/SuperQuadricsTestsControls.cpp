@@ -757,7 +757,7 @@ TEST(SuperQuadricsSubmissionPlanTest, OutlineTargetFactorFitsTheDriverLimits)
               outlineFactorLoweredLine(3840, 2160, outlineTargetSize(3840, 2160, {4096, 4096, 4096, 4096})));
 }
 
-TEST(ScenePlanning, SmoothTessellatedLinesAreAvoidedOnlyOnMesaSoftwareDrivers)
+TEST(ScenePlanning, TessellatedLinesAreWorkedAroundOnlyOnMesaSoftwareDrivers)
 {
     struct Case
     {
@@ -777,5 +777,5 @@ TEST(ScenePlanning, SmoothTessellatedLinesAreAvoidedOnlyOnMesaSoftwareDrivers)
         {true, "", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.fault, smoothTessellatedLinesFault(c.mesa, c.renderer)) << c.renderer;
+        EXPECT_EQ(c.fault, tessellatedLinesFault(c.mesa, c.renderer)) << c.renderer;
 }

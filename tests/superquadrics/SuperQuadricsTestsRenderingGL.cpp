@@ -464,3 +464,58 @@ TEST_F(SuperQuadricsRenderingTest, CloseReleasesEveryGLObject)
     EXPECT_EQ(GL_NO_ERROR, glGetError());
 }
 } // namespace
+
+// Polygons drawn as lines: only where the driver's line stages fail on tessellated patches and
+// tessellation is active does beginTessellatedLines switch smoothing off and the tessellated
+// programs to facing from the normal; endTessellatedLines puts back what was there, also when
+// the calls nest (the outline pass inside wireframe).
+TEST(TessellatedLines, ChangeOnlyWhereTheDriverFailsAndPutBackWhatWasThere)
+{
+    struct Case
+    {
+        bool fault;
+        bool lod;
+        LightingModel model;
+        bool changes;
+    };
+    const Case cases[] = {
+        {true, true, PHONG, true},
+        {false, true, PHONG, false},          // other drivers
+        {true, false, PHONG, false},          // tessellation off
+        {true, true, FIXED_PIPELINE, false},  // no program draws the patches
+    };
+    const bool initialSmoothing = glIsEnabled(GL_LINE_SMOOTH) != GL_FALSE;
+    for (const Case& c : cases)
+    {
+        for (bool smoothing : {true, false})
+        {
+            SceneCapabilities capabilities;
+            capabilities.tessellation = true;
+            capabilities.tessellatedLinesFault = c.fault;
+            ShadedSceneSettings settings(USE_VBOS);
+            settings.useTessellationLOD = c.lod;
+            settings.currentLightingModel = c.model;
+            if (smoothing)
+                glEnable(GL_LINE_SMOOTH);
+            else
+                glDisable(GL_LINE_SMOOTH);
+
+            const TessellatedLines outer = beginTessellatedLines(settings, capabilities);
+            EXPECT_EQ(c.changes, outer.changed);
+            EXPECT_EQ(smoothing && !c.changes, glIsEnabled(GL_LINE_SMOOTH) != GL_FALSE);
+            EXPECT_EQ(c.changes, OpenGLShaderSurfaceLightingLODModels::setFacingFromNormal(c.changes));
+            const TessellatedLines inner = beginTessellatedLines(settings, capabilities);
+            endTessellatedLines(inner);
+            EXPECT_EQ(c.changes, OpenGLShaderSurfaceLightingLODModels::setFacingFromNormal(c.changes))
+                << "the inner end leaves the outer setting";
+            endTessellatedLines(outer);
+
+            EXPECT_EQ(smoothing, glIsEnabled(GL_LINE_SMOOTH) != GL_FALSE) << c.fault << c.lod << c.model;
+            EXPECT_FALSE(OpenGLShaderSurfaceLightingLODModels::setFacingFromNormal(false));
+        }
+    }
+    if (initialSmoothing)
+        glEnable(GL_LINE_SMOOTH);
+    else
+        glDisable(GL_LINE_SMOOTH);
+}
