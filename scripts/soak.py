@@ -12,7 +12,12 @@ At the end it presses Escape and times how long the program takes to end.
 Report per test: RSS at equal settings per minute, growth after the first minute, GL error lines,
 crash (exit status), seconds from Escape to exit. A program that ends during the soak is a finding, not a
 failure of the script: its exit status (or signal) and last lines are printed, then the summary. So is a
-program that stops answering (no frame within a wait): it is killed after its last lines are printed."""
+program that stops answering (no frame within a wait): it is killed after its last lines are printed.
+
+Environment: TESSALOOM_SOAK_SEED (default 12) seeds the walk; TESSALOOM_SOAK_REPEAT=1 starts the walk
+again from that seed after every sample, so each minute visits the settings of the first: growth that
+remains then is not the driver compiling for states it had not seen. TESSALOOM_SOAK_LOG=PREFIX saves the
+program's lines as PREFIX.testN.txt."""
 
 import os
 import random
@@ -137,8 +142,12 @@ def parts_text(parts):
 
 
 class Soak:
-    def __init__(self, test):
+    def __init__(self, test, repeat_seed=None):
         self.test = test
+        # With a seed, every minute presses the keys of the first (the random walk starts again from
+        # this seed after each sample): RSS that still grows then does not come from settings or
+        # driver state the walk had not visited before.
+        self.repeat_seed = repeat_seed
         self.app = Tessaloom.start(*ARGS[test], timeout=300)
         self.tessellation_on = False
         self.values = {}
@@ -325,6 +334,8 @@ class Soak:
         end = time.monotonic() + minutes * 60
         next_sample = time.monotonic() + 60
         next_resize = time.monotonic() + RESIZE_INTERVAL
+        if self.repeat_seed is not None:
+            random.seed(self.repeat_seed)
         while time.monotonic() < end:
             self.check_running()
             self.random_key()
@@ -339,6 +350,9 @@ class Soak:
                 print("test %d: minute %d, start settings, RSS %d KiB (%s)" % (
                     self.test, len(samples) - 1, samples[-1], parts_text(self.parts)), flush=True)
                 next_sample = time.monotonic() + 60
+                next_resize = time.monotonic() + RESIZE_INTERVAL
+                if self.repeat_seed is not None:
+                    random.seed(self.repeat_seed)
             time.sleep(KEY_INTERVAL)
         # The last sample, at the end of the run.
         self.reset()
@@ -427,14 +441,21 @@ def main():
         return 2
     minutes = float(sys.argv[1])
     tests = [int(t) for t in sys.argv[2:]] or [1, 2, 3]
-    random.seed(int(os.environ.get("TESSALOOM_SOAK_SEED", "12")))
+    seed = int(os.environ.get("TESSALOOM_SOAK_SEED", "12"))
+    random.seed(seed)
+    repeat = os.environ.get("TESSALOOM_SOAK_REPEAT", "") not in ("", "0")
     results = []
     for test in tests:
-        soak = Soak(test)
+        soak = Soak(test, seed if repeat else None)
         try:
             results.append(soak.run(minutes))
         finally:
             soak.app.kill()
+            log = os.environ.get("TESSALOOM_SOAK_LOG")
+            if log:
+                # The program's lines, for a look at what it did between the samples.
+                with open("%s.test%d.txt" % (log, test), "w") as out:
+                    out.write("\n".join(soak.app.output()) + "\n")
     print("soak: %s" % ("all goals met" if all(results) else "GOAL MISSED"))
     return 0 if all(results) else 1
 
