@@ -96,8 +96,28 @@ void renderCallback()
         glutLeaveMainLoop();
 }
 
+// The end of every interactive run (Escape, the window closed, -frames): the window system
+// calls closeCallback while the window and its context still exist, and the program ends there.
+// It does not return into FreeGLUT, whose clean-up then closes the display connection: Mesa
+// destroys its screen at that point and first finishes every shader-cache write it has queued.
+// Those run on low-priority threads, and where each write evicts (a full cache, or a shared one
+// whose size count has wrapped) the queue grows by a write per new shader variant: under load,
+// Escape took minutes to end the program. Exiting here leaves the queue to the driver's own
+// exit handler, which waits only for the writes in progress; a dropped cache write costs a
+// compile on a later start, nothing else.
+[[noreturn]] void endRun()
+{
+    delete activeTest;
+    activeTest = nullptr;
+    std::cout << "\nNow exiting the Glimmerbench Tests.\n" << std::endl;
+    std::exit(0);
+}
+
 void closeCallback()
 {
+    // FreeGLUT's exit handler destroys the window again once endRun has exited: nothing is left to do.
+    if (activeTest == nullptr)
+        return;
     if (!screenshotFile.empty())
     {
         // Closed by the window manager: the window and its context still exist.
@@ -110,6 +130,7 @@ void closeCallback()
                       << std::endl;
     }
     activeTest->close();
+    endRun();
 }
 } // namespace
 

@@ -10,11 +10,20 @@ variants of settings just left, plus margin), waits for two frames and samples t
 At the end it presses Escape and times how long the program takes to end.
 
 Report per test: RSS at equal settings per minute, growth after the first minute, GL error lines,
-crash (exit status), seconds from Escape to exit."""
+crash (exit status), seconds from Escape to exit. A program that ends during the soak is a finding, not a
+failure of the script: its exit status (or signal) and last lines are printed, then the summary. So is a
+program that stops answering (no frame within a wait): it is killed after its last lines are printed.
+
+Environment: TESSALOOM_SOAK_SEED (default 12) seeds the walk; TESSALOOM_SOAK_REPEAT=1 starts the walk
+again from that seed after every sample, so each minute visits the settings of the first: growth that
+remains then is not the driver compiling for states it had not seen. TESSALOOM_SOAK_LOG=PREFIX saves the
+program's lines as PREFIX.testN.txt."""
 
 import os
 import random
 import re
+import signal
+import subprocess
 import sys
 import time
 
@@ -36,6 +45,8 @@ RESIZE_INTERVAL = 10.0
 # back and forth finds them again). The way back to the start settings passes through others, so the
 # sample waits until those have aged out and only what the start settings hold is measured.
 SETTLE_SECONDS = 12.0
+# How long the soak waits for the program to end after Escape before it reports that it did not.
+ESCAPE_WAIT = 300
 
 ARGS = {1: ["-test", "1"], 2: ["-test", "2"], 3: ["-test", "3", "-useModelLoaderDescriptor"]}
 COMMON_TOGGLES = ["v", "a", "b", "w", "u"]
@@ -64,6 +75,31 @@ KEY_LINE = re.compile(r"^(Toggle |current|use[A-Z]|tessellation|motionBlurSize|S
                       r"Camera reset)")
 COUNTER_LINES = {"steps": "Slices: ", "layers": "Geometry repetition: ", "blur": "motionBlurSize: ",
                  "level": "tessellationLevel: ", "alpha": "tessellationAlpha: "}
+
+
+# What fails when the program is gone or stuck: a wait for a line (AssertionError) or an xdotool call.
+DRIVE_ERRORS = (AssertionError, subprocess.CalledProcessError, subprocess.TimeoutExpired)
+
+
+class ProgramEnded(Exception):
+    """The program ended while the soak was driving it (a crash or an early exit)."""
+
+
+def status_text(status):
+    """An exit status as Popen gives it, with the signal's name when a signal ended the program."""
+    if status is not None and status < 0:
+        try:
+            return "%d (signal %s)" % (status, signal.Signals(-status).name)
+        except ValueError:
+            return "%d (signal %d)" % (status, -status)
+    return str(status)
+
+
+def stall_text(error):
+    """What timed out, in one line: the e2e helper's waits name their predicate and append the last lines."""
+    text = str(error).splitlines()[0] if str(error) else type(error).__name__
+    text = text.split("; last lines")[0]
+    return re.sub(r"<function .*? at 0x[0-9a-f]+>", "a line", text)
 
 
 def rss_kib(pid):
@@ -106,8 +142,12 @@ def parts_text(parts):
 
 
 class Soak:
-    def __init__(self, test):
+    def __init__(self, test, repeat_seed=None):
         self.test = test
+        # With a seed, every minute presses the keys of the first (the random walk starts again from
+        # this seed after each sample): RSS that still grows then does not come from settings or
+        # driver state the walk had not visited before.
+        self.repeat_seed = repeat_seed
         self.app = Tessaloom.start(*ARGS[test], timeout=300)
         self.tessellation_on = False
         self.values = {}
@@ -116,24 +156,30 @@ class Soak:
         self.silent = set()
         self.parts = {}
         self.scanned = 0  # program lines already read for counter values
+        self.keys = 0  # random keys pressed
 
     def press(self, key, wait=True, timeout=20, prefix=None):
         """Presses a key; with wait, returns the first line it logged (None when it logged nothing),
-        or with prefix the first line that starts with it."""
-        self.app.mark()
-        self.app.key(key)
+        or with prefix the first line that starts with it. Raises ProgramEnded once the program is gone."""
         line = None
-        if wait:
-            try:
+        try:
+            self.app.key(key)
+            if wait:
                 if prefix is not None:
                     line = self.app.wait_for_line(lambda l: l.startswith(prefix), timeout=timeout)
                 else:
                     line = self.app.wait_for_line(lambda l: KEY_LINE.match(l) is not None, timeout=timeout)
-            except AssertionError:
-                if self.app.proc.poll() is not None:
-                    raise
+        except DRIVE_ERRORS:
+            # xdotool fails once the window is gone; a wait fails once the output ends (or on a slow frame,
+            # when the key is only late: the program still runs and the soak goes on).
+            self.check_running()
         self.sync()
         return line
+
+    def check_running(self):
+        """Raises ProgramEnded when the program is no longer running."""
+        if self.app.proc.poll() is not None:
+            raise ProgramEnded()
 
     def sync(self):
         """Counter values as the program last logged them: a key whose line came after its wait (a slow
@@ -227,7 +273,11 @@ class Soak:
                 self.tessellation_on = key in TESSELLATION_KEYS
             self.press(key, wait=False)
         else:
-            toggles = [k for k in TOGGLES[self.test] if k not in self.silent]
+            # Toggles that logged nothing at the setup (every one, when frames are slower than the key
+            # timeout, as under a sanitizer) are left out; then a choice key other than the tessellation
+            # keys is pressed instead.
+            toggles = [k for k in TOGGLES[self.test] if k not in self.silent] or \
+                [k for k in CHOICES[self.test] if k not in TESSELLATION_KEYS]
             self.press(random.choice(toggles), wait=False)
 
     def reset(self):
@@ -273,19 +323,23 @@ class Soak:
         self.parts = rss_parts_kib(self.app.proc.pid)
         return rss_kib(self.app.proc.pid)
 
-    def run(self, minutes):
+    def drive(self, minutes, samples):
+        """Setup, random keys, the per-minute samples and the last one at the start settings. Returns the
+        number of program lines the setup logged."""
         self.setup()
         self.sync()
         after_setup = len(self.app.lines)
-        samples = [self.sample()]
+        samples.append(self.sample())
         print("test %d: start settings, RSS %d KiB (%s)" % (self.test, samples[0], parts_text(self.parts)), flush=True)
         end = time.monotonic() + minutes * 60
         next_sample = time.monotonic() + 60
         next_resize = time.monotonic() + RESIZE_INTERVAL
-        keys = 0
-        while time.monotonic() < end and self.app.proc.poll() is None:
+        if self.repeat_seed is not None:
+            random.seed(self.repeat_seed)
+        while time.monotonic() < end:
+            self.check_running()
             self.random_key()
-            keys += 1
+            self.keys += 1
             now = time.monotonic()
             if now >= next_resize:
                 self.app.resize(random.randint(200, 1000), random.randint(150, 750))
@@ -296,22 +350,65 @@ class Soak:
                 print("test %d: minute %d, start settings, RSS %d KiB (%s)" % (
                     self.test, len(samples) - 1, samples[-1], parts_text(self.parts)), flush=True)
                 next_sample = time.monotonic() + 60
+                next_resize = time.monotonic() + RESIZE_INTERVAL
+                if self.repeat_seed is not None:
+                    random.seed(self.repeat_seed)
             time.sleep(KEY_INTERVAL)
-        crashed = self.app.proc.poll() is not None
+        # The last sample, at the end of the run.
+        self.reset()
+        samples.append(self.sample())
+        print("test %d: end, start settings, RSS %d KiB (%s)" % (self.test, samples[-1], parts_text(self.parts)),
+              flush=True)
+        return after_setup
+
+    def escape(self):
+        """Presses Escape once a frame has been shown; returns (seconds to exit or None, exit status)."""
+        self.app.wait_for_next_frame(timeout=300)
+        pressed = time.monotonic()
+        self.app.key("Escape")
+        try:
+            self.app.proc.wait(timeout=ESCAPE_WAIT)
+        except subprocess.TimeoutExpired:
+            print("test %d: the program had not ended %d s after Escape; last lines:" % (self.test, ESCAPE_WAIT))
+            self.print_last_lines()
+            self.app.kill()
+            return None, self.app.proc.returncode
+        seconds = time.monotonic() - pressed
+        return seconds, self.app.wait(timeout=10)
+
+    def print_last_lines(self):
+        for line in [l for l in self.app.output() if not l.startswith(FRAME_RATE)][-10:]:
+            print("  " + line, flush=True)
+
+    def run(self, minutes):
+        samples = []
+        after_setup = 0
+        crashed = False
+        stalled = None
         escape_seconds = None
-        if not crashed:
-            # The last sample, at the end of the run.
-            self.reset()
-            samples.append(self.sample())
-            print("test %d: end, start settings, RSS %d KiB (%s)" % (self.test, samples[-1], parts_text(self.parts)),
-                  flush=True)
-            self.app.wait_for_next_frame(timeout=300)
-            pressed = time.monotonic()
-            self.app.key("Escape")
-            status = self.app.wait(timeout=300)
-            escape_seconds = time.monotonic() - pressed
-        else:
+        status = None
+        try:
+            after_setup = self.drive(minutes, samples)
+            escape_seconds, status = self.escape()
+        except (ProgramEnded,) + DRIVE_ERRORS as error:
+            if self.app.proc.poll() is not None:
+                crashed = True
+            else:
+                # Still running but no longer answering within the soak's waits: a finding as well.
+                stalled = stall_text(error)
+        if crashed:
             status = self.app.wait(timeout=10)
+            print("test %d: the program ended during the soak (exit status %s) after %d keys; last lines:" % (
+                self.test, status_text(status), self.keys), flush=True)
+            self.print_last_lines()
+        elif stalled is not None:
+            print("test %d: the program stopped answering after %d keys (%s); last lines:" % (
+                self.test, self.keys, stalled), flush=True)
+            self.print_last_lines()
+            self.app.kill()
+            status = self.app.proc.returncode
+        if not samples:
+            samples = [0]
         lines = self.app.output()
         gl_errors = [l for l in lines if "glGetError() returned" in l]
         slow = [l for l in lines if l.startswith("Slow frame:")]
@@ -319,10 +416,12 @@ class Soak:
                   for m in [re.match(r"(?:tessellationLevel: |Slow frame: .* tessellation level )([0-9]+)", l)] if m]
         base = samples[1] if len(samples) > 1 else samples[0]
         growth = 100.0 * (max(samples[1:] or samples) - base) / base if base else 0.0
-        print("test %d: %d keys; RSS at start settings (KiB): %s" % (self.test, keys, " ".join(map(str, samples))))
+        print("test %d: %d keys; RSS at start settings (KiB): %s" % (self.test, self.keys, " ".join(map(str, samples))))
+        verdict = " (CRASH)" if crashed or (status != 0 and stalled is None) else " (killed: not answering)" \
+            if stalled is not None else ""
         print("test %d: RSS growth after the first minute: %.2f %%; GL error lines: %d; slow-frame lines: %d; "
               "exit status: %s%s; Escape to exit: %s s" % (
-                  self.test, growth, len(gl_errors), len(slow), status, " (CRASH)" if crashed or status != 0 else "",
+                  self.test, growth, len(gl_errors), len(slow), status_text(status), verdict,
                   "%.2f" % escape_seconds if escape_seconds is not None else "-"))
         if levels:
             print("test %d: highest tessellation level after setup: %d (soak's limit %d)" % (
@@ -331,8 +430,8 @@ class Soak:
             print("  " + line)
         if self.app.stderr_text.strip():
             print("test %d: standard error:\n%s" % (self.test, self.app.stderr_text[-2000:]))
-        ok = growth < 2.0 and not gl_errors and status == 0 and not crashed and escape_seconds is not None \
-            and escape_seconds < 5.0
+        ok = growth < 2.0 and not gl_errors and status == 0 and not crashed and stalled is None \
+            and escape_seconds is not None and escape_seconds < 5.0
         return ok
 
 
@@ -342,14 +441,21 @@ def main():
         return 2
     minutes = float(sys.argv[1])
     tests = [int(t) for t in sys.argv[2:]] or [1, 2, 3]
-    random.seed(int(os.environ.get("TESSALOOM_SOAK_SEED", "12")))
+    seed = int(os.environ.get("TESSALOOM_SOAK_SEED", "12"))
+    random.seed(seed)
+    repeat = os.environ.get("TESSALOOM_SOAK_REPEAT", "") not in ("", "0")
     results = []
     for test in tests:
-        soak = Soak(test)
+        soak = Soak(test, seed if repeat else None)
         try:
             results.append(soak.run(minutes))
         finally:
             soak.app.kill()
+            log = os.environ.get("TESSALOOM_SOAK_LOG")
+            if log:
+                # The program's lines, for a look at what it did between the samples.
+                with open("%s.test%d.txt" % (log, test), "w") as out:
+                    out.write("\n".join(soak.app.output()) + "\n")
     print("soak: %s" % ("all goals met" if all(results) else "GOAL MISSED"))
     return 0 if all(results) else 1
 
