@@ -27,7 +27,6 @@
 #include <sstream>
 #include <string>
 #include <ctime>
-#include <malloc.h>
 #include <sys/resource.h>
 
 namespace
