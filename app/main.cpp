@@ -224,10 +224,6 @@ int main(int argc, char** argv)
     glutIdleFunc(renderCallback);
     glutCloseFunc(closeCallback);
     glutMainLoop();
-
-    if (activeTest != nullptr)
-        delete activeTest;
-    activeTest = nullptr;
-    std::cout << "\nNow exiting the Glimmerbench Tests.\n" << std::endl;
-    return 0;
+    // The close callback ends the program; should the loop return without it, end the same way.
+    endRun();
 }
