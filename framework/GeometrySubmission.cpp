@@ -1,5 +1,6 @@
 #include "framework/GeometrySubmission.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace
@@ -130,6 +131,50 @@ UploadedBuffer uploadStaticBuffer(GLenum target, std::size_t bytes, const void* 
     return buffer;
 }
 
+GLsizei cornersPerPrimitive(const PrimitiveRun& primitives, GLsizei patchVertices)
+{
+    if (primitives.faceSize > 0)
+        return primitives.faceSize;
+    switch (primitives.primitive)
+    {
+    case GL_POINTS:
+        return 1;
+    case GL_LINES:
+        return 2;
+    case GL_TRIANGLES:
+        return 3;
+    case GL_QUADS:
+    case GL_LINES_ADJACENCY:
+        return 4;
+    case GL_TRIANGLES_ADJACENCY:
+        return 6;
+    case GL_PATCHES:
+        return patchVertices > 0 ? patchVertices : 0;
+    default:
+        return 0;
+    }
+}
+
+std::vector<PrimitiveRun> displayListPieces(const PrimitiveRun& primitives, GLsizei patchVertices,
+                                            GLsizei maxCorners)
+{
+    const GLsizei perPrimitive = cornersPerPrimitive(primitives, patchVertices);
+    if (maxCorners <= 0 || primitives.corners <= maxCorners || perPrimitive <= 0)
+        return {primitives};
+    const GLsizei wholePrimitives = primitives.corners / perPrimitive;
+    const GLsizei perPiece = std::max<GLsizei>(1, maxCorners / perPrimitive) * perPrimitive;
+    const GLsizei wholeCorners = wholePrimitives * perPrimitive;
+    std::vector<PrimitiveRun> pieces;
+    for (GLsizei done = 0; done < wholeCorners; done += perPiece)
+    {
+        PrimitiveRun piece = primitives;
+        piece.first = primitives.first + done;
+        piece.corners = std::min(perPiece, wholeCorners - done);
+        pieces.push_back(piece);
+    }
+    return pieces;
+}
+
 // ---- Display lists ----
 
 void GeometrySubmission::reserveDisplayListName()
@@ -143,6 +188,10 @@ void GeometrySubmission::freeDisplayLists()
 {
     if (firstDisplayList != 0 && (displayListCount > 0 || glIsList(firstDisplayList)))
         glDeleteLists(firstDisplayList, displayListCount > 0 ? displayListCount : 1);
+    for (const auto& block : pieceLists)
+        glDeleteLists(block.first, block.second);
+    pieceLists.clear();
+    piecesByRun.clear();
     displayListCount = 0;
     compiled.clear();
 }
@@ -170,17 +219,93 @@ bool GeometrySubmission::displayListCompiled(std::size_t run) const
 void GeometrySubmission::compileDisplayList(const PrimitiveRun& primitives, std::size_t run)
 {
     const GLuint name = firstDisplayList + static_cast<GLuint>(run * (colourForms ? 2 : 1));
-    // Geometry only: the immediate calls through pointers, nothing that sets state.
-    glNewList(name, GL_COMPILE);
-    submitImmediate(arrays, primitives, false, true);
-    glEndList();
-    if (colourForms)
+    GLint patchVertices = 0;
+    if (primitives.primitive == GL_PATCHES)
+        glGetIntegerv(GL_PATCH_VERTICES, &patchVertices);
+    const std::vector<PrimitiveRun> pieces = displayListPieces(primitives, patchVertices, maxCornersPerList);
+    const GLsizei forms = colourForms ? 2 : 1;
+    const GLsizei pieceNames = pieces.size() > 1 ? static_cast<GLsizei>(pieces.size()) * forms : 0;
+    const GLuint firstPiece = pieceNames > 0 ? glGenLists(pieceNames) : 0;
+    if (firstPiece == 0)
     {
-        glNewList(name + 1, GL_COMPILE);
-        submitImmediate(arrays, primitives, false, false);
+        // Geometry only: the immediate calls through pointers, nothing that sets state.
+        glNewList(name, GL_COMPILE);
+        submitImmediate(arrays, primitives, false, true);
         glEndList();
+        if (colourForms)
+        {
+            glNewList(name + 1, GL_COMPILE);
+            submitImmediate(arrays, primitives, false, false);
+            glEndList();
+        }
+    }
+    else
+    {
+        pieceLists.emplace_back(firstPiece, pieceNames);
+        if (piecesByRun.size() <= run)
+            piecesByRun.resize(run + 1);
+        piecesByRun[run] = {firstPiece, static_cast<GLsizei>(pieces.size())};
+        // Each piece's lists are compiled before the next piece starts, so the driver's compile store
+        // never holds more than one piece; the run's lists then call the pieces in order.
+        for (std::size_t p = 0; p < pieces.size(); ++p)
+        {
+            const GLuint pieceName = firstPiece + static_cast<GLuint>(p) * static_cast<GLuint>(forms);
+            glNewList(pieceName, GL_COMPILE);
+            submitImmediate(arrays, pieces[p], false, true);
+            glEndList();
+            if (colourForms)
+            {
+                glNewList(pieceName + 1, GL_COMPILE);
+                submitImmediate(arrays, pieces[p], false, false);
+                glEndList();
+            }
+        }
+        for (GLsizei form = 0; form < forms; ++form)
+        {
+            glNewList(name + static_cast<GLuint>(form), GL_COMPILE);
+            for (std::size_t p = 0; p < pieces.size(); ++p)
+                glCallList(firstPiece + static_cast<GLuint>(p) * static_cast<GLuint>(forms) +
+                           static_cast<GLuint>(form));
+            glEndList();
+        }
     }
     compiled[run] = true;
+}
+
+const std::pair<GLuint, GLsizei>* GeometrySubmission::runPieces(std::size_t run) const
+{
+    if (run >= piecesByRun.size() || piecesByRun[run].second == 0)
+        return nullptr;
+    return &piecesByRun[run];
+}
+
+void GeometrySubmission::drawPieces(const std::pair<GLuint, GLsizei>& pieces, GLuint form)
+{
+    const GLuint forms = colourForms ? 2 : 1;
+    // A fence after each piece; before a piece is sent, the piece PIECES_IN_FLIGHT back must have been
+    // drawn. A software driver bins every triangle sent before it rasterises them, and it takes new
+    // triangles while earlier ones are still being rasterised: without the wait a whole run of a large
+    // model is binned at once (80 MB and more for the default model).
+    const bool fences = GLEW_VERSION_3_2 || GLEW_ARB_sync;
+    GLsync inFlight[PIECES_IN_FLIGHT] = {};
+    for (GLsizei p = 0; p < pieces.second; ++p)
+    {
+        GLsync& slot = inFlight[p % PIECES_IN_FLIGHT];
+        if (slot != nullptr)
+        {
+            glClientWaitSync(slot, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+            glDeleteSync(slot);
+            slot = nullptr;
+        }
+        glCallList(pieces.first + static_cast<GLuint>(p) * forms + form);
+        if (fences)
+            slot = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    }
+    for (GLsync& slot : inFlight)
+    {
+        if (slot != nullptr)
+            glDeleteSync(slot);
+    }
 }
 
 // ---- Passes ----
@@ -221,6 +346,11 @@ void GeometrySubmission::draw(const PrimitiveRun& primitives, std::size_t run)
             break; // no list was prepared for this run
         if (!compiled[run])
             compileDisplayList(primitives, run);
+        if (runPieces(run) != nullptr)
+        {
+            drawPieces(*runPieces(run), colourForms && !sendColours ? 1 : 0);
+            break;
+        }
         glCallList(firstDisplayList + static_cast<GLuint>(run * (colourForms ? 2 : 1)) +
                    (colourForms && !sendColours ? 1 : 0));
         break;

@@ -13,6 +13,10 @@
 // nothing else. Arrays with colours get a second list without them, replayed when a pass sends no
 // colours (the outline pass). Everything a pass sets between runs therefore acts on F4 exactly as on
 // the other methods.
+// A run longer than maxCornersPerList (when the owner sets it) is compiled as several lists of whole
+// primitives, in order, and its list calls them in that order: the same vertices reach the driver in
+// the same order, but the driver's compile holds only one piece at a time (Mesa keeps every vertex of
+// a list being compiled, a hash table and an index list over them, tens of bytes a corner).
 //
 // Supports: indexed draws from buffers (an index buffer in the arrays), polygon runs drawn face by face,
 // absent attributes (left out of every method). Does not: own the arrays or the buffers, decide when a
@@ -23,6 +27,7 @@
 #include <GL/glew.h>
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 // One attribute: a client address (buffer 0), or a byte offset into a buffer object.
@@ -59,6 +64,17 @@ struct PrimitiveRun
     GLsizei faceSize = 0;
 };
 
+// The corners of one whole primitive of the run (a face when faceSize is above 0; patchVertices for
+// GL_PATCHES), or 0 when the run is one connected primitive (strips, fans, loops, one polygon) that
+// cannot be cut.
+GLsizei cornersPerPrimitive(const PrimitiveRun& primitives, GLsizei patchVertices);
+
+// The pieces a run is compiled in: consecutive runs of whole primitives of at most maxCorners corners
+// each (at least one primitive each), covering the run's whole primitives in order. One piece, the run
+// itself, when maxCorners is 0, the run fits, or it cannot be cut.
+std::vector<PrimitiveRun> displayListPieces(const PrimitiveRun& primitives, GLsizei patchVertices,
+                                            GLsizei maxCorners);
+
 class GeometrySubmission
 {
   public:
@@ -69,6 +85,8 @@ class GeometrySubmission
     // The first name of the display lists (0 before any); the owner may reserve one name ahead
     // (reserveDisplayListName) so that it exists from the start.
     GLuint firstDisplayList = 0;
+    // The most corners one compiled list holds (0: no limit); longer runs are compiled in pieces.
+    GLsizei maxCornersPerList = 0;
 
     // One display-list name, kept until the first compile (the start of every test).
     void reserveDisplayListName();
@@ -104,6 +122,15 @@ class GeometrySubmission
     GLsizei displayListCount = 0;
     bool colourForms = false;
     std::vector<bool> compiled;
+    // The names of the piece lists of runs compiled in pieces: first name and count of each block.
+    std::vector<std::pair<GLuint, GLsizei>> pieceLists;
+    // For each run compiled in pieces: the first piece list and the number of pieces (0: one list).
+    std::vector<std::pair<GLuint, GLsizei>> piecesByRun;
+    const std::pair<GLuint, GLsizei>* runPieces(std::size_t run) const;
+    // Calls a run's piece lists in order (form 1: the lists without colours), keeping at most
+    // PIECES_IN_FLIGHT pieces queued in the driver.
+    void drawPieces(const std::pair<GLuint, GLsizei>& pieces, GLuint form);
+    static constexpr int PIECES_IN_FLIGHT = 2;
 
     // Per-face firsts, counts and index offsets for glMultiDrawArrays / glMultiDrawElements.
     std::vector<GLint> faceFirsts;

@@ -217,7 +217,7 @@ OutlineTargetLimits queryOutlineTargetLimits()
     return limits;
 }
 
-void resizeDepthStencilFBO(FrameBufferObject& target, int screenWidth, int screenHeight)
+void resizeDepthStencilFBO(FrameBufferObject& target, int screenWidth, int screenHeight, bool createOnFirstUse)
 {
     const OutlineTargetSize size = outlineTargetSize(screenWidth, screenHeight, queryOutlineTargetLimits());
     const std::string lowered = outlineFactorLoweredLine(screenWidth, screenHeight, size);
@@ -225,6 +225,11 @@ void resizeDepthStencilFBO(FrameBufferObject& target, int screenWidth, int scree
         std::cout << lowered << std::endl;
     std::cout << "Depth Stencil FBO Render-to-texture ratioFactor:\t  " << 1 << std::endl;
     std::cout << "Depth Stencil FBO Render-to-texture multiplicationFactor: " << size.factor << std::endl;
+    if (createOnFirstUse)
+    {
+        target.createOnFirstUse(size.width, size.height);
+        return;
+    }
     target.destroy();
     target.create(size.width, size.height);
 }

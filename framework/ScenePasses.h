@@ -101,8 +101,11 @@ OutlineTargetLimits queryOutlineTargetLimits();
 // At every resize: chooses the factor (twice the window size where the driver
 // allows it, else less, down to the window size: outlineTargetSize), prints
 // the lowered-factor line when it had to lower it, then the two factor lines
-// with the factor used, and recreates the target's GL objects at that size.
-void resizeDepthStencilFBO(FrameBufferObject& target, int screenWidth, int screenHeight);
+// with the factor used, and recreates the target's GL objects at that size;
+// with createOnFirstUse, it destroys them and leaves the creation to the first
+// high-quality outline pass (FrameBufferObject::createOnFirstUse).
+void resizeDepthStencilFBO(FrameBufferObject& target, int screenWidth, int screenHeight,
+                           bool createOnFirstUse = false);
 
 // The motion blur of a frame, after the HUD and the frame rate, unless the
 // driver is ATI/AMD or motion blur is off: reloads the accumulation buffer from

@@ -91,7 +91,11 @@ void ShadedSceneTest::renderSceneTarget(bool environmentPass)
     const bool highQualityOutline =
         capabilities.depthStencil && sceneSettings.useHighQualityOutline != 0 && target != nullptr && !environmentPass;
     if (highQualityOutline)
+    {
+        // A target whose creation waits for its first pass is built (and reported) now.
+        target->createIfPending();
         beginHighQualityOutline(*target, useMultiSample, capabilities.nvidia);
+    }
 
     clearSceneTarget();
 

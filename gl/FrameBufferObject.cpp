@@ -225,6 +225,7 @@ std::string renderbufferInfoText(GLuint renderbuffer)
 
 void FrameBufferObject::create(int width, int height)
 {
+    pending = false;
     this->width = width;
     this->height = height;
 
@@ -262,6 +263,7 @@ void FrameBufferObject::create(int width, int height)
 
 void FrameBufferObject::destroy()
 {
+    pending = false;
     glDeleteFramebuffersEXT(1, &frameBuffer);
     frameBuffer = 0;
     if (useDepthRenderbuffer)
@@ -280,6 +282,22 @@ void FrameBufferObject::destroy()
     glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void FrameBufferObject::createOnFirstUse(int width, int height)
+{
+    destroy();
+    this->width = width;
+    this->height = height;
+    pending = true;
+}
+
+bool FrameBufferObject::createIfPending()
+{
+    if (!pending)
+        return false;
+    create(width, height);
+    return true;
 }
 
 void FrameBufferObject::bind() const

@@ -42,8 +42,20 @@ class FrameBufferObject
     void create(int width, int height);
 
     // Deletes the GL objects, zeroes their names and binds 0 to the renderbuffer,
-    // framebuffer and 2D texture targets.
+    // framebuffer and 2D texture targets. A pending creation is dropped.
     void destroy();
+
+    // Creation left to the first pass that renders into the target: destroys the
+    // current objects and records width x height; createIfPending() then builds
+    // and reports them. A software driver clears every attachment's storage when
+    // it is made, so a target that no pass uses costs neither the memory nor the
+    // time.
+    void createOnFirstUse(int width, int height);
+    // Builds the objects at the recorded size when a creation is pending (see
+    // create()); does nothing otherwise. Returns whether it built them.
+    bool createIfPending();
+    // Whether createOnFirstUse() recorded a size that is not built yet.
+    bool creationPending() const { return pending; }
 
     // Binds frameBuffer to GL_FRAMEBUFFER_EXT.
     void bind() const;
@@ -55,6 +67,9 @@ class FrameBufferObject
     // viewport and unbinds.
     void beginRenderToTexture() const;
     void endRenderToTexture() const;
+
+  private:
+    bool pending = false;
 };
 
 // Checks the bound framebuffer, prints one status line and returns true only when

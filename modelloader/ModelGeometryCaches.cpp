@@ -104,7 +104,10 @@ bool drawNeedsRebuild(VBOTestMode method, bool cachesNeedRebuild, bool buffersMi
     }
 }
 
-ModelGeometryCaches::ModelGeometryCaches(const ModelGeometryStore& store) : store(store) {}
+ModelGeometryCaches::ModelGeometryCaches(const ModelGeometryStore& store) : store(store)
+{
+    submission.maxCornersPerList = DISPLAY_LIST_PIECE_CORNERS;
+}
 
 void ModelGeometryCaches::generateDisplayListName()
 {

@@ -79,6 +79,9 @@ struct ModelDrawSettings
 class ModelGeometryCaches
 {
   public:
+    // The most corners one display list compiles; a longer group is compiled in pieces of whole faces.
+    static constexpr GLsizei DISPLAY_LIST_PIECE_CORNERS = 3 * 8192;
+
     using BufferNamesByFaceSize = boost::unordered_map<int, GLuint>;
 
     // Draws from the arrays of store, which must outlive the caches.

@@ -85,6 +85,8 @@ void ModelLoaderTests::renderFrameScenes()
 
 void ModelLoaderTests::renderEnvironmentMap()
 {
+    // The target is built by the first environment pass after each resize.
+    environmentMappingFBO->createIfPending();
     disableQualityRendering(useMultiSample, capabilities.nvidia);
     environmentMappingFBO->beginRenderToTexture();
     renderSceneTarget(true);
@@ -192,8 +194,10 @@ void ModelLoaderTests::resizeTargets()
     if (capabilities.frameBufferObject && environmentMappingFBO)
     {
         std::cout << "Environment Mapping FBO Render-to-texture ratioFactor: " << 1 << std::endl;
-        environmentMappingFBO->destroy();
-        environmentMappingFBO->create(screenWidth, screenHeight);
+        // Both targets are made by the first pass that renders into them, not here: most runs never
+        // turn environment mapping or the high-quality outline on, and the driver clears every
+        // attachment when it is made (the outline target alone is 42 MB at 1536x864).
+        environmentMappingFBO->createOnFirstUse(screenWidth, screenHeight);
         if (capabilities.depthStencil && depthStencilFBO)
             resizeDepthStencilFBO();
     }
@@ -201,7 +205,7 @@ void ModelLoaderTests::resizeTargets()
 
 void ModelLoaderTests::resizeDepthStencilFBO()
 {
-    ::resizeDepthStencilFBO(*depthStencilFBO, screenWidth, screenHeight);
+    ::resizeDepthStencilFBO(*depthStencilFBO, screenWidth, screenHeight, true);
 }
 
 SceneKeyResult ModelLoaderTests::applyTestKey(unsigned char key)
