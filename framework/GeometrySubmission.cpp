@@ -216,6 +216,14 @@ bool GeometrySubmission::displayListCompiled(std::size_t run) const
     return run < compiled.size() && compiled[run];
 }
 
+std::size_t GeometrySubmission::compiledPieces(std::size_t run) const
+{
+    if (!displayListCompiled(run))
+        return 0;
+    const std::pair<GLuint, GLsizei>* pieces = runPieces(run);
+    return pieces != nullptr ? static_cast<std::size_t>(pieces->second) : 1;
+}
+
 void GeometrySubmission::compileDisplayList(const PrimitiveRun& primitives, std::size_t run)
 {
     const GLuint name = firstDisplayList + static_cast<GLuint>(run * (colourForms ? 2 : 1));

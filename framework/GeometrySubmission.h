@@ -97,6 +97,8 @@ class GeometrySubmission
     void prepareDisplayLists(std::size_t runs, bool withoutColourForms);
     // Whether the display list of a run has been compiled.
     bool displayListCompiled(std::size_t run) const;
+    // The lists a compiled run was compiled in: 1 when it is one list, 0 before its compile.
+    std::size_t compiledPieces(std::size_t run) const;
 
     // A pass: every draw between beginPass and endPass uses `method`. sendColours false leaves the
     // colour arrays out, so the current colour (set by the caller) colours every vertex.

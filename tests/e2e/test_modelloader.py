@@ -120,15 +120,17 @@ class ModelLoaderRunEndToEnd(unittest.TestCase):
                           "Model has associated colors with 24 colors.",
                           "The color stride is 4 (6 colors per primitive).", ""], lines[start + 1:start + 11])
         self.assertTrue(os.path.exists(self.folder.model("box.ply_log.txt")))
-        self.assertIn("Environment Mapping FBO Render-to-texture ratioFactor: 1", lines)
-        self.assertIn("Depth Stencil FBO Render-to-texture ratioFactor:\t  1", lines)
-        self.assertIn("Depth Stencil FBO Render-to-texture multiplicationFactor: 2", lines)
-        self.assertIn("Color Attachment 0: GL_TEXTURE, 3072x1728, GL_RGBA8", lines)
-        self.assertIn("Depth Attachment:   GL_RENDERBUFFER, 1536x864, GL_DEPTH_COMPONENT32", lines)
+        # The resize prints the targets' factors; the targets themselves are built by the first pass
+        # that renders into them, and with environment mapping and the high-quality outline off no
+        # pass does: no framebuffer report.
+        resized = lines.index("Environment Mapping FBO Render-to-texture ratioFactor: 1")
+        self.assertEqual(["Depth Stencil FBO Render-to-texture ratioFactor:\t  1",
+                          "Depth Stencil FBO Render-to-texture multiplicationFactor: 2"], lines[resized + 1:resized + 3])
+        self.assertFalse([l for l in lines if l.startswith("Framebuffer ") or "FBO STATUS" in l
+                          or l.startswith("Color Attachment")], lines[resized:])
         # Four frames: the first starts the frame-rate interval, so at most three frames a second.
         self.assertTrue(all(rate <= 3.0 for rate in frame_rates(lines)), frame_rates(lines))
         # The memory block of the second frame after the display list was compiled.
-        resized = lines.index("Depth Attachment:   GL_RENDERBUFFER, 1536x864, GL_DEPTH_COMPONENT32")
         self.assertIn("=" * 70, lines[resized:])
         self.assertFalse([l for l in lines if "glGetError() returned" in l])
         self.assertEqual(["", "Now exiting the Glimmerbench Tests.", ""], lines[-3:])
@@ -294,9 +296,27 @@ class ModelLoaderKeysEndToEnd(unittest.TestCase):
         self.app.wait_for_line("New screenWidth: 1280")
         self.app.wait_for_line("New screenHeight: 720")
         self.app.wait_for_line("Environment Mapping FBO Render-to-texture ratioFactor: 1")
-        self.app.wait_for_line("Color Attachment 0: GL_TEXTURE, 1280x720, GL_RGBA8")
-        self.app.wait_for_line("Color Attachment 0: GL_TEXTURE, 2560x1440, GL_RGBA8")
+        self.app.wait_for_line("Depth Stencil FBO Render-to-texture multiplicationFactor: 2")
         self.app.wait_for_next_frame()
+        # Each target is built, at the new size, by the first frame whose pass renders into it.
+        self.press("e", "Toggle Environment Mapping:on")
+        self.app.wait_for_line("Color Attachment 0: GL_TEXTURE, 1280x720, GL_RGBA8")
+        self.app.wait_for_line("Depth Attachment:   GL_RENDERBUFFER, 1280x720, GL_DEPTH_COMPONENT32")
+        self.press("k", "Toggle High Quality Outline:on")
+        self.app.wait_for_line("Color Attachment 0: GL_TEXTURE, 2560x1440, GL_RGBA8")
+        self.app.wait_for_line("Stencil Attachment: GL_RENDERBUFFER, 2560x1440, GL_DEPTH_STENCIL")
+        self.app.wait_for_next_frame()
+        # Built once: later frames report nothing more.
+        start = self.app.mark()
+        self.app.wait_for_next_frame()
+        self.app.wait_for_next_frame()
+        self.assertFalse([l for l in self.app.lines_since(start) if "Attachment" in l])
+        # A resize while both are in use builds them again at the new size, in the next frame.
+        self.app.resize(1024, 600)
+        self.app.wait_for_line("Color Attachment 0: GL_TEXTURE, 1024x600, GL_RGBA8")
+        self.app.wait_for_line("Color Attachment 0: GL_TEXTURE, 2048x1200, GL_RGBA8")
+        self.app.wait_for_next_frame()
+        self.assertFalse([l for l in self.app.output() if "glGetError() returned" in l])
 
 
 class ModelLoaderPicturesEndToEnd(unittest.TestCase):

@@ -6,6 +6,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -716,4 +717,140 @@ TEST_F(ModelGeometryCachesTest, WithoutColoursEveryMethodDrawsInTheCurrentColour
         EXPECT_EQ((Pixel{255, 0, 0}), readPixelAt(-0.5f, 0.0f)) << vboTestModeLogName(method);
         EXPECT_TRUE(glHasNoError()) << vboTestModeLogName(method);
     }
+}
+
+// ---- Display lists compiled in pieces ----
+
+TEST(DisplayListPiecesTest, PiecesAreRunsOfWholePrimitivesInOrder)
+{
+    const auto run = [](GLenum primitive, GLint first, GLsizei corners, GLsizei faceSize) {
+        PrimitiveRun r;
+        r.primitive = primitive;
+        r.first = first;
+        r.corners = corners;
+        r.faceSize = faceSize;
+        return r;
+    };
+    struct Case
+    {
+        const char* name;
+        PrimitiveRun run;
+        GLsizei patchVertices;
+        GLsizei maxCorners;
+        std::vector<std::pair<GLint, GLsizei>> pieces; // first, corners
+    };
+    const Case cases[] = {
+        {"no limit", run(GL_TRIANGLES, 0, 30, 0), 0, 0, {{0, 30}}},
+        {"the run fits", run(GL_TRIANGLES, 0, 30, 0), 0, 30, {{0, 30}}},
+        {"triangles", run(GL_TRIANGLES, 0, 30, 0), 0, 9, {{0, 9}, {9, 9}, {18, 9}, {27, 3}}},
+        {"limit rounded down to whole triangles", run(GL_TRIANGLES, 0, 30, 0), 0, 11,
+         {{0, 9}, {9, 9}, {18, 9}, {27, 3}}},
+        {"limit below one primitive", run(GL_TRIANGLES, 0, 9, 0), 0, 2, {{0, 3}, {3, 3}, {6, 3}}},
+        {"from an offset", run(GL_TRIANGLES, 6, 12, 0), 0, 6, {{6, 6}, {12, 6}}},
+        {"an incomplete last triangle draws nothing and is left out", run(GL_TRIANGLES, 0, 31, 0), 0, 15,
+         {{0, 15}, {15, 15}}},
+        {"points", run(GL_POINTS, 0, 5, 0), 0, 2, {{0, 2}, {2, 2}, {4, 1}}},
+        {"lines", run(GL_LINES, 0, 10, 0), 0, 5, {{0, 4}, {4, 4}, {8, 2}}},
+        {"polygons face by face", run(GL_POLYGON, 0, 24, 4), 0, 10, {{0, 8}, {8, 8}, {16, 8}}},
+        {"fans face by face", run(GL_TRIANGLE_FAN, 0, 18, 6), 0, 6, {{0, 6}, {6, 6}, {12, 6}}},
+        {"patches of the patch size", run(GL_PATCHES, 0, 16, 0), 4, 8, {{0, 8}, {8, 8}}},
+        {"patches of an unknown size are not cut", run(GL_PATCHES, 0, 16, 0), 0, 8, {{0, 16}}},
+        {"one strip is not cut", run(GL_TRIANGLE_STRIP, 0, 30, 0), 0, 9, {{0, 30}}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<PrimitiveRun> pieces = displayListPieces(c.run, c.patchVertices, c.maxCorners);
+        ASSERT_EQ(c.pieces.size(), pieces.size()) << c.name;
+        for (std::size_t p = 0; p < pieces.size(); ++p)
+        {
+            EXPECT_EQ(c.pieces[p].first, pieces[p].first) << c.name << ", piece " << p;
+            EXPECT_EQ(c.pieces[p].second, pieces[p].corners) << c.name << ", piece " << p;
+            EXPECT_EQ(c.run.primitive, pieces[p].primitive) << c.name;
+            EXPECT_EQ(c.run.faceSize, pieces[p].faceSize) << c.name;
+        }
+    }
+}
+
+namespace
+{
+// Every group's compiled piece count, smallest first.
+std::vector<std::size_t> pieceCounts(const ModelGeometryCaches& caches, std::size_t runs)
+{
+    std::vector<std::size_t> counts;
+    for (std::size_t run = 0; run < runs; ++run)
+        counts.push_back(caches.submission.compiledPieces(run));
+    std::sort(counts.begin(), counts.end());
+    return counts;
+}
+} // namespace
+
+TEST_F(ModelGeometryCachesTest, ListsCompiledInPiecesDrawTheSamePicturesAsOneList)
+{
+    // 128 triangles of a sphere, two quads and a hexagon, all with colours: two list forms per group.
+    addSphere(store, 8, 8);
+    addColouredPolygons(store);
+    const auto draw = [&](GLsizei maxCornersPerList, bool sendColours) {
+        caches.submission.maxCornersPerList = maxCornersPerList;
+        caches.cachesNeedRebuild = true;
+        beginLitFrame(GL_SMOOTH);
+        // The colour pass compiles the lists; the pass without colours replays their second form.
+        caches.drawModel(settingsFor(USE_DISPLAY_LISTS));
+        if (!sendColours)
+        {
+            beginLitFrame(GL_SMOOTH);
+            glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+            ModelDrawSettings outline = settingsFor(USE_DISPLAY_LISTS);
+            outline.sendColours = false;
+            caches.drawModel(outline);
+        }
+        std::vector<unsigned char> picture = readFrame();
+        endLitFrame();
+        return picture;
+    };
+    for (bool sendColours : {true, false})
+    {
+        const std::vector<unsigned char> oneList = draw(0, sendColours);
+        EXPECT_EQ((std::vector<std::size_t>{1, 1, 1}), pieceCounts(caches, 3));
+        EXPECT_GT(coveredPixels(oneList), 30000u);
+        // Six corners a list: two triangles, one quad, the hexagon whole.
+        const std::vector<unsigned char> pieces = draw(6, sendColours);
+        EXPECT_EQ((std::vector<std::size_t>{1, 2, 64}), pieceCounts(caches, 3));
+        EXPECT_EQ(0u, differingPixels(oneList, pieces)) << (sendColours ? "colours" : "without colours");
+        EXPECT_TRUE(glHasNoError());
+    }
+    // A rebuild frees the pieces with the lists.
+    caches.cachesNeedRebuild = true;
+    caches.drawModel(settingsFor(USE_VBOS));
+    EXPECT_EQ((std::vector<std::size_t>{0, 0, 0}), pieceCounts(caches, 3));
+}
+
+TEST_F(ModelGeometryCachesTest, DefaultModelInPiecesDrawsTheSamePictureAsOneList)
+{
+    store.importModelFile("Models/dragon.ply");
+    ASSERT_EQ(1u, store.verticesByFaceSize.size());
+    const std::size_t corners = store.verticesByFaceSize.at(3).size() / 3;
+    ASSERT_GT(corners, 2000000u);
+    const auto draw = [&](GLsizei maxCornersPerList) {
+        caches.submission.maxCornersPerList = maxCornersPerList;
+        caches.cachesNeedRebuild = true;
+        beginLitFrame(GL_SMOOTH);
+        const float scale = 0.15f * store.modelScale;
+        glScalef(scale, scale, scale);
+        glTranslatef(-store.sceneCenter[0], -store.sceneCenter[1], -store.sceneCenter[2]);
+        caches.drawModel(settingsFor(USE_DISPLAY_LISTS));
+        std::vector<unsigned char> picture = readFrame();
+        endLitFrame();
+        return picture;
+    };
+    const std::vector<unsigned char> oneList = draw(0);
+    EXPECT_EQ(1u, caches.submission.compiledPieces(0));
+    EXPECT_GT(coveredPixels(oneList), 20000u) << "the model fills a good part of the window";
+    const std::vector<unsigned char> pieces = draw(ModelGeometryCaches::DISPLAY_LIST_PIECE_CORNERS);
+    const std::size_t perPiece = ModelGeometryCaches::DISPLAY_LIST_PIECE_CORNERS;
+    EXPECT_EQ((corners + perPiece - 1) / perPiece, caches.submission.compiledPieces(0));
+    EXPECT_EQ(0u, differingPixels(oneList, pieces));
+    // The caches compile in pieces unless told otherwise.
+    ModelGeometryCaches fresh(store);
+    EXPECT_EQ(ModelGeometryCaches::DISPLAY_LIST_PIECE_CORNERS, fresh.submission.maxCornersPerList);
+    EXPECT_TRUE(glHasNoError());
 }

@@ -237,6 +237,57 @@ TEST_F(ModelLoaderTestsGL, ResizeRecreatesBothTargets)
     test->changeSize(width, height);
 }
 
+TEST_F(ModelLoaderTestsGL, TargetsAreBuiltByTheFirstPassThatRendersIntoThem)
+{
+    start("square.ply");
+    if (!test->capabilities.highQualityOutline())
+        GTEST_SKIP() << "the driver lacks the framebuffer extensions";
+    FrameBufferObject& environment = *test->environmentMappingFBO;
+    FrameBufferObject& outline = *test->depthStencilFBO;
+    // The resize recorded both sizes and built nothing.
+    EXPECT_TRUE(environment.creationPending());
+    EXPECT_TRUE(outline.creationPending());
+    EXPECT_EQ(0u, environment.frameBuffer);
+    EXPECT_EQ(0u, outline.colourTexture);
+    newOutput();
+    frame();
+    EXPECT_EQ(std::string::npos, newOutput().find("FBO STATUS")) << "no pass renders into a target";
+    EXPECT_TRUE(environment.creationPending());
+
+    key('e');
+    frame();
+    std::string log = newOutput();
+    EXPECT_NE(std::string::npos, log.find("Framebuffer initialization is complete.\n"
+                                          "checkFrameBufferStatus() reported all ok.\n"));
+    EXPECT_NE(std::string::npos, log.find("Color Attachment 0: GL_TEXTURE, 640x480, GL_RGBA8\n"));
+    EXPECT_EQ(std::string::npos, log.find("1280x960")) << "the outline target waits for its own pass";
+    EXPECT_NE(0u, environment.frameBuffer);
+    EXPECT_FALSE(environment.creationPending());
+    EXPECT_TRUE(outline.creationPending());
+
+    key('k');
+    frame();
+    log = newOutput();
+    EXPECT_NE(std::string::npos, log.find("Color Attachment 0: GL_TEXTURE, 1280x960, GL_RGBA8\n"));
+    EXPECT_NE(std::string::npos, log.find("Stencil Attachment: GL_RENDERBUFFER, 1280x960, GL_DEPTH_STENCIL\n"));
+    EXPECT_NE(0u, outline.frameBuffer);
+    frame();
+    EXPECT_EQ(std::string::npos, newOutput().find("FBO STATUS")) << "built once";
+
+    // A resize frees both at once; the next frame, which uses both, builds them at the new size.
+    test->changeSize(800, 600);
+    EXPECT_EQ(0u, environment.frameBuffer);
+    EXPECT_EQ(0u, outline.frameBuffer);
+    newOutput();
+    frame();
+    log = newOutput();
+    EXPECT_NE(std::string::npos, log.find("Color Attachment 0: GL_TEXTURE, 800x600, GL_RGBA8\n"));
+    EXPECT_NE(std::string::npos, log.find("Color Attachment 0: GL_TEXTURE, 1600x1200, GL_RGBA8\n"));
+    EXPECT_FALSE(environment.creationPending() || outline.creationPending());
+    test->changeSize(width, height);
+    EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned"));
+}
+
 // ---- Keys ----
 
 TEST_F(ModelLoaderTestsGL, TessellationKeyEdgeCases)
