@@ -14,9 +14,12 @@
 // colours (the outline pass). Everything a pass sets between runs therefore acts on F4 exactly as on
 // the other methods.
 // A run longer than maxCornersPerList (when the owner sets it) is compiled as several lists of whole
-// primitives, in order, and its list calls them in that order: the same vertices reach the driver in
-// the same order, but the driver's compile holds only one piece at a time (Mesa keeps every vertex of
-// a list being compiled, a hash table and an index list over them, tens of bytes a corner).
+// primitives (pieces), in order, and its own list calls them in that order. An F4 draw of such a run
+// calls the pieces itself, with a fence after each and at most PIECES_IN_FLIGHT of them queued in the
+// driver: the same vertices reach the driver in the same order, so the picture is the same, but a
+// software driver, which bins every triangle it is sent before rasterising it, never holds more than
+// two pieces of binned triangles (one list of a 900 000-triangle model: 80 MB and more). The compile
+// itself holds one piece at a time as well.
 //
 // Supports: indexed draws from buffers (an index buffer in the arrays), polygon runs drawn face by face,
 // absent attributes (left out of every method). Does not: own the arrays or the buffers, decide when a

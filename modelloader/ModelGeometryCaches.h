@@ -11,7 +11,9 @@
 // that attribute): such an array cannot be matched to the corners, so the group is drawn without it and
 // nothing past its end is ever read.
 // Display lists hold geometry only, one list per group, and a second one without the colours for groups
-// with colours: the outline pass (sendColours false) draws every method in the current colour.
+// with colours: the outline pass (sendColours false) draws every method in the current colour. A group of
+// more than DISPLAY_LIST_PIECE_CORNERS corners is compiled and drawn in pieces of whole faces
+// (GeometrySubmission), which bounds the driver's memory while it compiles and draws a large model.
 // The VBO method draws indexed: when its buffers are built, the identical corners of each group (bitwise
 // equal position, normal and colour) are merged into one vertex, and an index buffer lists the corners in
 // their original order, so the same primitives are rasterised while each shared vertex is sent and
@@ -80,6 +82,9 @@ class ModelGeometryCaches
 {
   public:
     // The most corners one display list compiles; a longer group is compiled in pieces of whole faces.
+    // 8192 triangles: on the default model (900 000 triangles, llvmpipe) the first frame's peak resident
+    // size was 275-281 MB with pieces of 8192 or 16 384 triangles, 292-308 MB with 65 536, 376-385 MB with
+    // one list.
     static constexpr GLsizei DISPLAY_LIST_PIECE_CORNERS = 3 * 8192;
 
     using BufferNamesByFaceSize = boost::unordered_map<int, GLuint>;
