@@ -9,7 +9,7 @@
 ShadedSceneTest::ShadedSceneTest(int screenWidth, int screenHeight, std::string texturesDirectory,
                                  std::string textureFileName, std::string modelsDirectory,
                                  std::string modelFileName, std::string modelLoaderDescriptorFileName,
-                                 bool useMultiSample, ShadedSceneSettings& sceneSettings)
+                                 bool useMultiSample, ShadedSceneSettings& sceneSettings, bool lodProgramsOnFirstUse)
     : TestInterface(screenWidth, screenHeight, std::move(texturesDirectory), std::move(textureFileName),
                     std::move(modelsDirectory), std::move(modelFileName),
                     std::move(modelLoaderDescriptorFileName), useMultiSample),
@@ -24,10 +24,18 @@ ShadedSceneTest::ShadedSceneTest(int screenWidth, int screenHeight, std::string 
     initSceneLighting(sceneSettings);
 
     Tessaloom::initSurfaceLightingShaders(driverInfo, lightingShaders);
-    if (capabilities.tessellation)
-        Tessaloom::initSurfaceLightingLODShaders(driverInfo, lightingLODShaders);
+    if (!lodProgramsOnFirstUse)
+        buildLightingLODShaders();
 
     prepareTexture();
+}
+
+void ShadedSceneTest::buildLightingLODShaders()
+{
+    if (!capabilities.tessellation || lodProgramsBuilt)
+        return;
+    Tessaloom::initSurfaceLightingLODShaders(driverInfo, lightingLODShaders);
+    lodProgramsBuilt = true;
 }
 
 bool ShadedSceneTest::isTessellationActive() const
@@ -152,6 +160,7 @@ void ShadedSceneTest::close()
     Tessaloom::deleteSurfaceLightingShaders(lightingShaders);
     if (capabilities.tessellation)
         Tessaloom::deleteSurfaceLightingLODShaders(lightingLODShaders);
+    lodProgramsBuilt = false;
 
     releaseTestResources();
 

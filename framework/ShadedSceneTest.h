@@ -26,7 +26,8 @@ class ShadedSceneTest : public TestInterface
 {
   public:
     Tessaloom::SurfaceLightingShaders lightingShaders;       // index: GeometryShaderMode
-    Tessaloom::SurfaceLightingLODShaders lightingLODShaders; // empty without tessellation
+    // Empty without tessellation, and until buildLightingLODShaders() in a test that builds them on first use.
+    Tessaloom::SurfaceLightingLODShaders lightingLODShaders;
     // What the driver offers, read once at construction.
     SceneCapabilities capabilities;
 
@@ -44,13 +45,19 @@ class ShadedSceneTest : public TestInterface
     // Every frame, before the camera transform: the lights advance a step and are placed.
     virtual void updateLighting() = 0;
 
+    // Builds the tessellation-LOD programs when the driver tessellates and they are not built yet.
+    void buildLightingLODShaders();
+
   protected:
     // sceneSettings is the test's own settings base, constructed before this one. Needs the window's
-    // GL context; prints the driver report and loads the programs and the texture.
+    // GL context; prints the driver report and loads the programs and the texture. With
+    // lodProgramsOnFirstUse the tessellation-LOD programs are left to the test's first pass that uses
+    // one (buildLightingLODShaders): they are three more programs, about 20 MB of driver memory and
+    // 0.3 s of processor time at start, for a mode that starts off.
     ShadedSceneTest(int screenWidth, int screenHeight, std::string texturesDirectory, std::string textureFileName,
                     std::string modelsDirectory, std::string modelFileName,
                     std::string modelLoaderDescriptorFileName, bool useMultiSample,
-                    ShadedSceneSettings& sceneSettings);
+                    ShadedSceneSettings& sceneSettings, bool lodProgramsOnFirstUse = false);
 
     // Clears colour, stencil and depth to the background colour.
     void clearSceneTarget() const;
@@ -85,4 +92,5 @@ class ShadedSceneTest : public TestInterface
     void applyKeyResult(const SceneKeyResult& result);
 
     ShadedSceneSettings& sceneSettings;
+    bool lodProgramsBuilt = false;
 };

@@ -23,7 +23,8 @@ ModelLoaderTests::ModelLoaderTests(int screenWidth, int screenHeight, std::strin
     : ModelLoaderSettings(),
       ShadedSceneTest(screenWidth, screenHeight, std::move(texturesDirectory), std::move(textureFileName),
                       std::move(modelsDirectory), std::move(modelFileName),
-                      std::move(modelLoaderDescriptorFileName), useMultiSample, *this)
+                      std::move(modelLoaderDescriptorFileName), useMultiSample, *this,
+                      /*lodProgramsOnFirstUse=*/true)
 {
     caches.generateDisplayListName();
     model.loadModels(this->modelsDirectory, this->modelFileName, this->modelLoaderDescriptorFileName);
@@ -167,8 +168,12 @@ void ModelLoaderTests::renderModelPass(bool environmentPass, bool outlinePass)
         if (knownProgram)
         {
             if (capabilities.tessellation && useTessellationLOD)
+            {
+                // The LOD programs are built by the first pass that uses one.
+                buildLightingLODShaders();
                 setSceneLightingLODUniforms(lightingLODShaders[currentGeometryShader].get(),
                                             tessellationLODValues(*this), values);
+            }
             else
                 setSceneLightingUniforms(lightingShaders[currentGeometryShader].get(), values);
         }

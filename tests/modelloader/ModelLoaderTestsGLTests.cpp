@@ -193,7 +193,8 @@ TEST_F(ModelLoaderTestsGL, StartsWithTheModelAndTheInitialSettings)
     EXPECT_EQ(USE_DISPLAY_LISTS, test->currentVBOTest);
     EXPECT_TRUE(test->caches.cachesNeedRebuild);
     ASSERT_NE(nullptr, test->lightingShaders[0]);
-    EXPECT_EQ(test->capabilities.tessellation, test->lightingLODShaders[0] != nullptr);
+    // The tessellation-LOD programs wait for the first pass that uses one.
+    EXPECT_EQ(nullptr, test->lightingLODShaders[0]);
     EXPECT_EQ(test->capabilities.frameBufferObject, static_cast<bool>(test->environmentMappingFBO));
     if (test->environmentMappingFBO)
     {
@@ -208,6 +209,12 @@ TEST_F(ModelLoaderTestsGL, StartsWithTheModelAndTheInitialSettings)
     frame();
     EXPECT_TRUE(glIsList(test->caches.modelDisplayList));
     EXPECT_FALSE(test->caches.cachesNeedRebuild);
+    EXPECT_EQ(nullptr, test->lightingLODShaders[0]) << "a frame without LOD builds no LOD program";
+    // F10: no geometry stage, LOD on; its first frame builds the LOD programs, where the driver tessellates.
+    special(GLUT_KEY_F10);
+    frame();
+    for (const auto& program : test->lightingLODShaders)
+        EXPECT_EQ(test->capabilities.tessellation, program != nullptr);
     EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned"));
 }
 
