@@ -5,11 +5,12 @@
 #include <GL/freeglut.h>
 
 #include <iostream>
+#include <memory>
 
 ShadedSceneTest::ShadedSceneTest(int screenWidth, int screenHeight, std::string texturesDirectory,
                                  std::string textureFileName, std::string modelsDirectory,
                                  std::string modelFileName, std::string modelLoaderDescriptorFileName,
-                                 bool useMultiSample, ShadedSceneSettings& sceneSettings, bool lodProgramsOnFirstUse)
+                                 bool useMultiSample, ShadedSceneSettings& sceneSettings, bool programsOnFirstUse)
     : TestInterface(screenWidth, screenHeight, std::move(texturesDirectory), std::move(textureFileName),
                     std::move(modelsDirectory), std::move(modelFileName),
                     std::move(modelLoaderDescriptorFileName), useMultiSample),
@@ -23,9 +24,13 @@ ShadedSceneTest::ShadedSceneTest(int screenWidth, int screenHeight, std::string 
 
     initSceneLighting(sceneSettings);
 
-    Tessaloom::initSurfaceLightingShaders(driverInfo, lightingShaders);
-    if (!lodProgramsOnFirstUse)
+    if (programsOnFirstUse)
+        buildLightingShader(Tessaloom::NO_USE);
+    else
+    {
+        Tessaloom::initSurfaceLightingShaders(driverInfo, lightingShaders);
         buildLightingLODShaders();
+    }
 
     prepareTexture();
 }
@@ -36,6 +41,21 @@ void ShadedSceneTest::buildLightingLODShaders()
         return;
     Tessaloom::initSurfaceLightingLODShaders(driverInfo, lightingLODShaders);
     lodProgramsBuilt = true;
+}
+
+void ShadedSceneTest::buildLightingShader(int geometryShaderMode)
+{
+    if (geometryShaderMode < Tessaloom::NO_USE || geometryShaderMode >= Tessaloom::geometryShaderModeCount ||
+        lightingShaders[geometryShaderMode])
+        return;
+    // The same program initSurfaceLightingShaders makes for the mode: a geometry stage for PASS_THRU and
+    // CREATE_NORMAL_GEOMETRY where the driver has one, the normals drawn by CREATE_NORMAL_GEOMETRY.
+    const bool geometry = driverInfo != nullptr && Tessaloom::geometryShaderProgramsSupported(*driverInfo);
+    auto& program = lightingShaders[geometryShaderMode];
+    program = std::make_unique<Tessaloom::OpenGLShaderSurfaceLightingModels>(
+        driverInfo, geometry && geometryShaderMode != Tessaloom::NO_USE,
+        geometryShaderMode == Tessaloom::CREATE_NORMAL_GEOMETRY);
+    program->buildShaderProgram();
 }
 
 bool ShadedSceneTest::isTessellationActive() const

@@ -25,7 +25,9 @@
 class ShadedSceneTest : public TestInterface
 {
   public:
-    Tessaloom::SurfaceLightingShaders lightingShaders;       // index: GeometryShaderMode
+    // Index: GeometryShaderMode. In a test that builds its programs on first use, only NO_USE's exists
+    // until buildLightingShader() makes another.
+    Tessaloom::SurfaceLightingShaders lightingShaders;
     // Empty without tessellation, and until buildLightingLODShaders() in a test that builds them on first use.
     Tessaloom::SurfaceLightingLODShaders lightingLODShaders;
     // What the driver offers, read once at construction.
@@ -47,17 +49,21 @@ class ShadedSceneTest : public TestInterface
 
     // Builds the tessellation-LOD programs when the driver tessellates and they are not built yet.
     void buildLightingLODShaders();
+    // Builds the surface lighting program of a geometry-shader mode when it is not built yet, as
+    // initSurfaceLightingShaders builds it.
+    void buildLightingShader(int geometryShaderMode);
 
   protected:
     // sceneSettings is the test's own settings base, constructed before this one. Needs the window's
     // GL context; prints the driver report and loads the programs and the texture. With
-    // lodProgramsOnFirstUse the tessellation-LOD programs are left to the test's first pass that uses
-    // one (buildLightingLODShaders): they are three more programs, about 20 MB of driver memory and
-    // 0.3 s of processor time at start, for a mode that starts off.
+    // programsOnFirstUse only the program of the start mode (no geometry stage, no LOD) is built here;
+    // the geometry-stage and tessellation-LOD programs are left to the test's first pass that uses one
+    // (buildLightingShader, buildLightingLODShaders): five programs, about 30 MB of driver memory and
+    // 0.3 s of processor time at start, for modes that start off.
     ShadedSceneTest(int screenWidth, int screenHeight, std::string texturesDirectory, std::string textureFileName,
                     std::string modelsDirectory, std::string modelFileName,
                     std::string modelLoaderDescriptorFileName, bool useMultiSample,
-                    ShadedSceneSettings& sceneSettings, bool lodProgramsOnFirstUse = false);
+                    ShadedSceneSettings& sceneSettings, bool programsOnFirstUse = false);
 
     // Clears colour, stencil and depth to the background colour.
     void clearSceneTarget() const;

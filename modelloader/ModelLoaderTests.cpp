@@ -24,7 +24,7 @@ ModelLoaderTests::ModelLoaderTests(int screenWidth, int screenHeight, std::strin
       ShadedSceneTest(screenWidth, screenHeight, std::move(texturesDirectory), std::move(textureFileName),
                       std::move(modelsDirectory), std::move(modelFileName),
                       std::move(modelLoaderDescriptorFileName), useMultiSample, *this,
-                      /*lodProgramsOnFirstUse=*/true)
+                      /*programsOnFirstUse=*/true)
 {
     caches.generateDisplayListName();
     model.loadModels(this->modelsDirectory, this->modelFileName, this->modelLoaderDescriptorFileName);
@@ -175,7 +175,11 @@ void ModelLoaderTests::renderModelPass(bool environmentPass, bool outlinePass)
                                             tessellationLODValues(*this), values);
             }
             else
+            {
+                // A geometry-stage program is built by the first pass that uses it.
+                buildLightingShader(currentGeometryShader);
                 setSceneLightingUniforms(lightingShaders[currentGeometryShader].get(), values);
+            }
         }
     }
 

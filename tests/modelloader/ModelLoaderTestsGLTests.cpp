@@ -193,7 +193,9 @@ TEST_F(ModelLoaderTestsGL, StartsWithTheModelAndTheInitialSettings)
     EXPECT_EQ(USE_DISPLAY_LISTS, test->currentVBOTest);
     EXPECT_TRUE(test->caches.cachesNeedRebuild);
     ASSERT_NE(nullptr, test->lightingShaders[0]);
-    // The tessellation-LOD programs wait for the first pass that uses one.
+    // The programs of the modes that start off wait for the first pass that uses one.
+    EXPECT_EQ(nullptr, test->lightingShaders[Tessaloom::PASS_THRU]);
+    EXPECT_EQ(nullptr, test->lightingShaders[Tessaloom::CREATE_NORMAL_GEOMETRY]);
     EXPECT_EQ(nullptr, test->lightingLODShaders[0]);
     EXPECT_EQ(test->capabilities.frameBufferObject, static_cast<bool>(test->environmentMappingFBO));
     if (test->environmentMappingFBO)
@@ -210,6 +212,12 @@ TEST_F(ModelLoaderTestsGL, StartsWithTheModelAndTheInitialSettings)
     EXPECT_TRUE(glIsList(test->caches.modelDisplayList));
     EXPECT_FALSE(test->caches.cachesNeedRebuild);
     EXPECT_EQ(nullptr, test->lightingLODShaders[0]) << "a frame without LOD builds no LOD program";
+    EXPECT_EQ(nullptr, test->lightingShaders[Tessaloom::PASS_THRU]);
+    // F9: the needle program, built by its first frame.
+    special(GLUT_KEY_F9);
+    frame();
+    EXPECT_NE(nullptr, test->lightingShaders[Tessaloom::CREATE_NORMAL_GEOMETRY]);
+    EXPECT_EQ(nullptr, test->lightingShaders[Tessaloom::PASS_THRU]);
     // F10: no geometry stage, LOD on; its first frame builds the LOD programs, where the driver tessellates.
     special(GLUT_KEY_F10);
     frame();
@@ -679,8 +687,12 @@ TEST_P(ModelLoaderGeometryStageGL, GeometryStageModesWorkFromTheKeys)
     // Tilted, so the needles along the square's normal are seen from the side.
     test->cameraAngleX = 50.0;
     const bool geometry = test->capabilities.geometryShader;
-    EXPECT_EQ(geometry, test->lightingShaders[Tessaloom::PASS_THRU]->hasGeometryShader());
-    EXPECT_EQ(geometry, test->lightingShaders[Tessaloom::CREATE_NORMAL_GEOMETRY]->hasGeometryShader());
+    // The geometry-stage programs are built by their first frames (below).
+    auto programHasGeometryStage = [&](int mode)
+    {
+        const auto& program = test->lightingShaders[mode];
+        return program != nullptr && program->hasGeometryShader();
+    };
     // Each frame with the lights where they were, so only the geometry differs.
     const float lightAngle = test->lightAngle;
     auto frameAt = [&](int fKey)
@@ -702,6 +714,10 @@ TEST_P(ModelLoaderGeometryStageGL, GeometryStageModesWorkFromTheKeys)
 
         // Shrinking triangles: the square loses pixels to the background.
         const std::vector<unsigned char> shrunk = frameAt(first + 1);
+        if (first == GLUT_KEY_F7)
+        {
+            EXPECT_EQ(geometry, programHasGeometryStage(Tessaloom::PASS_THRU));
+        }
         const int shrunkCount = nonBackgroundPixels(shrunk);
         if (geometry)
             EXPECT_LT(shrunkCount, plainCount * 95 / 100) << shrunkCount << " of " << plainCount;
@@ -710,6 +726,10 @@ TEST_P(ModelLoaderGeometryStageGL, GeometryStageModesWorkFromTheKeys)
 
         // Normal needles: the square stays whole and needles are drawn over and beside it.
         const std::vector<unsigned char> needles = frameAt(first + 2);
+        if (first == GLUT_KEY_F7)
+        {
+            EXPECT_EQ(geometry, programHasGeometryStage(Tessaloom::CREATE_NORMAL_GEOMETRY));
+        }
         if (geometry)
         {
             EXPECT_GE(nonBackgroundPixels(needles), plainCount);
