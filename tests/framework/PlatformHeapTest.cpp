@@ -161,6 +161,40 @@ TEST(FreedHeapReturn, FreedHeapIsReturnedAtTheNextDueCheckOnly)
     EXPECT_TRUE(heap.frameEnded(53.5));
 }
 
+// Going back to lighter settings frees memory without any growth to see: a key or a resize asks for one
+// return, at the first due check once no change came for SETTLE_SECONDS, so a burst of keys costs one.
+TEST(FreedHeapReturn, SettingsChangesAskForOneReturnOnceTheyHaveSettled)
+{
+    if (TL_UNDER_SANITIZER)
+        GTEST_SKIP() << "the sanitizer's allocator replaces the heap this is for";
+    static_assert(FreedHeapReturn::SETTLE_SECONDS == 1.0, "the table is written for 1 s");
+    struct Step
+    {
+        double changeAt; // < 0: no change before this frame end
+        double frameEndAt;
+        bool returned;
+    };
+    const Step steps[] = {
+        {-1.0, 10.0, false}, // first reading
+        {10.2, 10.5, false}, // no check due yet
+        {-1.0, 11.0, false}, // due, but 0.8 s after the change
+        {11.3, 12.0, false}, // another key of the burst: 0.7 s
+        {-1.0, 13.0, true},  // settled
+        {-1.0, 14.0, false}, // once
+        {14.1, 14.5, false},
+        {-1.0, 15.2, true},  // 1.1 s after the change, the first due check
+        {-1.0, 16.3, false},
+    };
+    FreedHeapReturn heap;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.frameEndAt);
+        if (step.changeAt >= 0.0)
+            heap.settingsChanged(step.changeAt);
+        EXPECT_EQ(step.returned, heap.frameEnded(step.frameEndAt));
+    }
+}
+
 // The frame end on the real heap: 48 MiB of small blocks, freed between small blocks that are kept (so the
 // heap can neither merge them into its top nor shrink), stay resident until the next due check, which
 // gives them back; the checks after that give nothing back.
