@@ -67,10 +67,13 @@ void keyboardCallback(unsigned char key, int x, int y)
     if (key == 27)
         captureFinalFrame();
     activeTest->keyboard(key, x, y);
+    if (activeTest != nullptr)
+        activeTest->settingsChanged();
 }
 void specialCallback(int key, int x, int y)
 {
     activeTest->specialKeys(key, x, y);
+    activeTest->settingsChanged();
 }
 void mouseCallback(int button, int state, int x, int y)
 {
@@ -83,6 +86,7 @@ void motionCallback(int x, int y)
 void reshapeCallback(int width, int height)
 {
     activeTest->changeSize(width, height);
+    activeTest->settingsChanged();
 }
 
 void renderCallback()

@@ -32,10 +32,21 @@ void FreedHeapReturn::heapFreed()
     freedSinceReturn = true;
 }
 
+void FreedHeapReturn::settingsChanged(double nowSeconds)
+{
+    settingsChangePending = true;
+    lastSettingsChangeSeconds = nowSeconds;
+}
+
 bool FreedHeapReturn::frameEnded(double nowSeconds)
 {
     if (!checkDue(nowSeconds))
         return false;
+    if (settingsChangePending && nowSeconds - lastSettingsChangeSeconds >= SETTLE_SECONDS)
+    {
+        settingsChangePending = false;
+        freedSinceReturn = true;
+    }
     const std::size_t resident = platformResidentBytes();
     if (resident == 0)
     {

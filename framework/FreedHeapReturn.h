@@ -18,6 +18,10 @@
 // The reading that led to a return is the lowest from then on (not the size after it): a setting whose
 // every frame allocates and frees the same tens of megabytes grows the resident size back to that
 // reading after each return, and returning them each second would cost a heap walk a second for nothing.
+// That reading can be a heavy setting's, though: going back to lighter settings frees its memory without
+// any growth to see. So a change of settings (a key, a resize) also asks for one return, at the first due
+// check once no change came for SETTLE_SECONDS: after the new settings' first frames have freed what the
+// old ones held, and once per burst of keys rather than once per key.
 
 #include <cstddef>
 
@@ -26,6 +30,7 @@ class FreedHeapReturn
   public:
     static constexpr double CHECK_INTERVAL_SECONDS = 1.0;
     static constexpr std::size_t RETURN_GROWTH_BYTES = std::size_t(16) << 20;
+    static constexpr double SETTLE_SECONDS = 1.0;
 
     // At a frame end at nowSeconds (any clock that only moves forward): whether the resident size is to
     // be read now. True at the first call, then once CHECK_INTERVAL_SECONDS have passed since the last
@@ -41,6 +46,10 @@ class FreedHeapReturn
     // growth of the resident size.
     void heapFreed();
 
+    // The settings changed at nowSeconds (the clock of frameEnded): a return is due at the first due check
+    // SETTLE_SECONDS or more after the last change.
+    void settingsChanged(double nowSeconds);
+
     // The frame end with the real figures: the check when due, and the return when it is due or asked
     // for by heapFreed. Returns whether the heap was asked to give its free pages back.
     bool frameEnded(double nowSeconds);
@@ -51,4 +60,6 @@ class FreedHeapReturn
     bool haveLowest = false;
     std::size_t lowestResidentBytes = 0;
     bool freedSinceReturn = false;
+    bool settingsChangePending = false;
+    double lastSettingsChangeSeconds = 0.0;
 };

@@ -10,6 +10,7 @@
 #include <sys/auxv.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -87,8 +88,51 @@ void platformRestartWithHugePageHeap(char** argv)
     // Not executed again: go on as started. The variable stays set, so nothing retries.
 }
 
+int platformAdviseHeapSmallPages()
+{
+    // /proc/self/maps, read with plain reads in pieces: one line per mapping, the
+    // heap's named "[heap]" at the end of the line.
+    const int file = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return 0;
+    int advised = 0;
+    std::string pending;
+    char buffer[8192];
+    for (;;)
+    {
+        const ssize_t length = read(file, buffer, sizeof(buffer));
+        if (length <= 0)
+            break;
+        pending.append(buffer, static_cast<std::size_t>(length));
+        std::size_t lineStart = 0;
+        for (std::size_t lineEnd = pending.find('\n'); lineEnd != std::string::npos;
+             lineEnd = pending.find('\n', lineStart))
+        {
+            const std::string line = pending.substr(lineStart, lineEnd - lineStart);
+            lineStart = lineEnd + 1;
+            static const std::string heapName = "[heap]";
+            if (line.size() < heapName.size() ||
+                line.compare(line.size() - heapName.size(), heapName.size(), heapName) != 0)
+                continue;
+            char* end = nullptr;
+            const unsigned long long begin = std::strtoull(line.c_str(), &end, 16);
+            if (end == nullptr || *end != '-')
+                continue;
+            const unsigned long long finish = std::strtoull(end + 1, nullptr, 16);
+            if (finish <= begin)
+                continue;
+            if (madvise(reinterpret_cast<void*>(begin), static_cast<std::size_t>(finish - begin), MADV_NOHUGEPAGE) == 0)
+                ++advised;
+        }
+        pending.erase(0, lineStart);
+    }
+    close(file);
+    return advised;
+}
+
 bool platformReturnFreedHeap()
 {
+    platformAdviseHeapSmallPages();
     return malloc_trim(0) == 1;
 }
 

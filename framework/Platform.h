@@ -62,7 +62,20 @@ void platformRestartWithHugePageHeap(char** argv);
 // blocks are freed at once the resident size stays at its high-water mark. It
 // walks the heap, so call it after rare events that free much (programs deleted,
 // big caches dropped), not every frame. Returns whether any memory went back.
+// Before the return the heap's range is advised to small pages
+// (platformAdviseHeapSmallPages), so that the kernel does not fill what went back
+// with whole huge pages again.
 bool platformReturnFreedHeap();
+
+// Advises the heap's current range (the "[heap]" mappings) to small pages. With the
+// huge-page heap (platformRestartWithHugePageHeap) the kernel's background collapse
+// turns a 2 MB range back into one resident huge page as soon as any page of it is
+// in use, so memory given back from among blocks in use would creep back into the
+// resident set over the following minutes. Pages already huge stay so until a
+// return splits them; growth of the heap after this call gets the allocator's
+// huge-page advice again. Returns the number of mappings advised (0 when none was
+// found or the advice failed).
+int platformAdviseHeapSmallPages();
 
 // The process's resident set size in bytes, from the kernel's counters (a few microseconds); 0 when
 // they cannot be read.

@@ -127,6 +127,19 @@ void TestInterface::endChangeSize()
         std::cout << "changeSize() glGetError() returned: " << gluErrorString(error) << std::endl;
 }
 
+namespace
+{
+double secondsNow()
+{
+    return static_cast<double>(platformTickCount()) / static_cast<double>(platformTickFrequency());
+}
+} // namespace
+
+void TestInterface::settingsChanged()
+{
+    freedHeapReturn.settingsChanged(secondsNow());
+}
+
 void TestInterface::finishFrame()
 {
     glFlush();
@@ -137,7 +150,7 @@ void TestInterface::finishFrame()
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR)
         std::cout << "renderScene() glGetError() returned: " << gluErrorString(error) << std::endl;
-    const double now = static_cast<double>(platformTickCount()) / static_cast<double>(platformTickFrequency());
+    const double now = secondsNow();
     const std::string slowFrame = slowFrameWarning.frameEnded(now, heavySettings());
     if (!slowFrame.empty())
         std::cout << slowFrame << std::endl;

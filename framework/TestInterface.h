@@ -60,6 +60,9 @@ class TestInterface : public SceneView
     SlowFrameWarning slowFrameWarning;
     // Gives freed heap back after frames that freed a lot (finishFrame).
     FreedHeapReturn freedHeapReturn;
+    // A key or a resize may have changed what the frames hold: once they settle, the freed heap is given
+    // back (freedHeapReturn).
+    void settingsChanged();
 
     // Needs a current GL context with initialised GL entry points. Prints the
     // driver report, initialises DevIL and sets the starting GL state.

@@ -6,7 +6,8 @@ Random keys come every 0.37 s and a random resize every 10 s, limited to setting
 stay under a second on llvmpipe: tessellation level at most 8, at most 5 layers. Every minute the
 soak returns to the start settings (the keys that set them, read back from the lines the program
 logs), restores the start size, stays there for SETTLE_SECONDS (the program's grace period for shader
-variants of settings just left, plus margin), waits for two frames and samples the resident set size (RSS).
+variants of settings just left, plus margin), waits for two frames, then reads the resident set size (RSS)
+every 2 s until three readings in a row agree within 0.5 % (at most 60 s) and samples the last.
 At the end it presses Escape and times how long the program takes to end.
 
 Report per test: RSS at equal settings per minute, growth after the first minute, GL error lines,
@@ -45,6 +46,14 @@ RESIZE_INTERVAL = 10.0
 # back and forth finds them again). The way back to the start settings passes through others, so the
 # sample waits until those have aged out and only what the start settings hold is measured.
 SETTLE_SECONDS = 12.0
+# Variants age out after 10 s *and* 4 frames, and the freed memory goes back at the next check a second
+# later: on a loaded machine, where a frame takes seconds, that is well after SETTLE_SECONDS. So after it
+# the sample reads the RSS every STEADY_POLL seconds until STEADY_READINGS readings in a row stay within
+# STEADY_TOLERANCE of each other (at most STEADY_LIMIT seconds), and takes the last.
+STEADY_POLL = 2.0
+STEADY_READINGS = 3
+STEADY_TOLERANCE = 0.005
+STEADY_LIMIT = 60.0
 # How long the soak waits for the program to end after Escape before it reports that it did not.
 ESCAPE_WAIT = 300
 
@@ -320,8 +329,17 @@ class Soak:
             self.app.drain()
         self.app.wait_for_next_frame(timeout=120)
         self.app.wait_for_next_frame(timeout=120)
+        readings = [rss_kib(self.app.proc.pid)]
+        limit = time.monotonic() + STEADY_LIMIT
+        while time.monotonic() < limit:
+            recent = readings[-STEADY_READINGS:]
+            if len(recent) == STEADY_READINGS and max(recent) - min(recent) <= STEADY_TOLERANCE * max(recent):
+                break
+            time.sleep(STEADY_POLL)
+            self.app.drain()
+            readings.append(rss_kib(self.app.proc.pid))
         self.parts = rss_parts_kib(self.app.proc.pid)
-        return rss_kib(self.app.proc.pid)
+        return readings[-1]
 
     def drive(self, minutes, samples):
         """Setup, random keys, the per-minute samples and the last one at the start settings. Returns the

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cctype>
 #include <fstream>
 #include <vector>
 
@@ -30,6 +31,27 @@ long residentKiB()
         }
     }
     return -1;
+}
+
+// The VmFlags line of each "[heap]" mapping in smaps, lowest address first.
+std::vector<std::string> heapMappingFlags()
+{
+    std::ifstream smaps("/proc/self/smaps");
+    std::vector<std::string> flags;
+    std::string line;
+    bool inHeap = false;
+    while (std::getline(smaps, line))
+    {
+        // A mapping's block starts with its address range; its VmFlags line ends it.
+        const bool header = !line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+                            line.find('-') != std::string::npos && line.find(':') != line.size() - 1 &&
+                            line.compare(0, 8, "VmFlags:") != 0 && line.find(" kB") == std::string::npos;
+        if (header)
+            inHeap = line.find("[heap]") != std::string::npos;
+        else if (inHeap && line.compare(0, 8, "VmFlags:") == 0)
+            flags.push_back(line);
+    }
+    return flags;
 }
 
 } // namespace
@@ -159,6 +181,70 @@ TEST(FreedHeapReturn, FreedHeapIsReturnedAtTheNextDueCheckOnly)
     EXPECT_FALSE(heap.frameEnded(52.0)) << "the request was served";
     heap.heapFreed();
     EXPECT_TRUE(heap.frameEnded(53.5));
+}
+
+// A return leaves the heap advised to small pages, so the kernel's background collapse does not make the
+// given-back pages resident again as parts of huge pages. Checked on the heap as it is after it grew (with
+// the allocator's huge-page advice when the huge-page heap is on) and after a second growth and return.
+TEST(PlatformHeap, AReturnLeavesTheHeapAdvisedToSmallPages)
+{
+    if (TL_UNDER_SANITIZER)
+        GTEST_SKIP() << "the sanitizer's allocator replaces the heap this is for";
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        // Grow the heap by 8 MiB of small blocks (below the mapping threshold), kept through the return.
+        std::vector<char*> blocks;
+        for (int i = 0; i < 2048; ++i)
+        {
+            blocks.push_back(static_cast<char*>(std::malloc(4096)));
+            ASSERT_NE(blocks.back(), nullptr);
+            std::memset(blocks.back(), 1, 4096);
+        }
+        platformReturnFreedHeap();
+        // Reading smaps may grow the heap by a new mapping past the advised ones; the heap's start is the
+        // part that held the blocks.
+        const std::vector<std::string> flags = heapMappingFlags();
+        ASSERT_FALSE(flags.empty()) << "no heap mapping found";
+        EXPECT_NE(flags.front().find(" nh"), std::string::npos) << flags.front();
+        EXPECT_EQ(flags.front().find(" hg"), std::string::npos) << flags.front();
+        for (char* block : blocks)
+            std::free(block);
+    }
+}
+
+// Going back to lighter settings frees memory without any growth to see: a key or a resize asks for one
+// return, at the first due check once no change came for SETTLE_SECONDS, so a burst of keys costs one.
+TEST(FreedHeapReturn, SettingsChangesAskForOneReturnOnceTheyHaveSettled)
+{
+    if (TL_UNDER_SANITIZER)
+        GTEST_SKIP() << "the sanitizer's allocator replaces the heap this is for";
+    static_assert(FreedHeapReturn::SETTLE_SECONDS == 1.0, "the table is written for 1 s");
+    struct Step
+    {
+        double changeAt; // < 0: no change before this frame end
+        double frameEndAt;
+        bool returned;
+    };
+    const Step steps[] = {
+        {-1.0, 10.0, false}, // first reading
+        {10.2, 10.5, false}, // no check due yet
+        {-1.0, 11.0, false}, // due, but 0.8 s after the change
+        {11.3, 12.0, false}, // another key of the burst: 0.7 s
+        {-1.0, 13.0, true},  // settled
+        {-1.0, 14.0, false}, // once
+        {14.1, 14.5, false},
+        {-1.0, 15.2, true},  // 1.1 s after the change, the first due check
+        {-1.0, 16.3, false},
+    };
+    FreedHeapReturn heap;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.frameEndAt);
+        if (step.changeAt >= 0.0)
+            heap.settingsChanged(step.changeAt);
+        EXPECT_EQ(step.returned, heap.frameEnded(step.frameEndAt));
+    }
 }
 
 // The frame end on the real heap: 48 MiB of small blocks, freed between small blocks that are kept (so the
