@@ -19,6 +19,9 @@
 // A group (one key) gets normals or colours only from the meshes that have them, so its normal and colour
 // arrays can be shorter than its corners; readers must check the lengths before indexing.
 //
+// A large mesh is flattened with one helper thread beside the calling one (its smooth normals, and the
+// freeing of the imported scene while its corners are written); the store itself is used from one thread.
+//
 // No GL here; the model loader test owns one store and draws from its arrays.
 
 #include <assimp/matrix4x4.h>
@@ -106,6 +109,14 @@ class ModelGeometryStore
     std::int32_t totalVertices;
 
   private:
+    // Flattens importedScene from its root, which importModelFile releases right after: the index arrays of
+    // a mesh's faces are freed as soon as their corners are written, unless the tree references the mesh
+    // more than once (Assimp's release then has little left to do).
+    void flattenImportedScene();
+    // flattenNodeGeometry with, when not null, the number of references to each mesh of a scene that may
+    // be taken apart as above.
+    void flattenNodeGeometry(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parentMatrix,
+                             const std::vector<unsigned int>* meshReferences);
     // Corner counts per face size that flattenNodeGeometry will add, used to size the arrays once.
     void reserveForNodeGeometry(const aiScene* scene, const aiNode* node);
 };
