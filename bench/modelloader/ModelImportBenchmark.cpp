@@ -27,6 +27,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <ctime>
 #include <sys/resource.h>
 #include <vector>
@@ -285,6 +286,10 @@ int main(int argc, char** argv)
     // with glibc's tunable) and every block of PLATFORM_MAPPED_BLOCK_BYTES or more in its own mapping.
     platformRestartWithHugePageHeap(argv);
     platformKeepLargeBlocksMapped();
+    // In the program the GL driver's threads are running before any import, and glibc's heap takes its
+    // locks from the first thread on: one thread started and joined here puts every import measured below in
+    // the same state, whether or not the import starts threads of its own.
+    std::thread([] {}).join();
     const std::string peakOption = "--peak-memory=";
     if (argc >= 2 && std::strncmp(argv[1], peakOption.c_str(), peakOption.size()) == 0)
     {
