@@ -47,11 +47,12 @@ void adviseHugePages(ModelGeometryStore::FloatArray& array)
     adviseHugePages(array.data() + array.size(), array.data() + array.capacity());
 }
 
-// A fresh array of count copies of value, in huge pages where the kernel grants them.
-template <typename T> std::vector<T> largeArray(std::size_t count, const T& value)
+// A fresh array of count copies of value with room for capacity elements (at least count), in huge pages
+// where the kernel grants them.
+template <typename T> std::vector<T> largeArray(std::size_t count, const T& value, std::size_t capacity = 0)
 {
     std::vector<T> array;
-    array.reserve(count);
+    array.reserve(std::max(count, capacity));
     adviseHugePages(array.data(), array.data() + array.capacity());
     array.assign(count, value);
     return array;
@@ -238,16 +239,25 @@ void addFaceNormals(const aiMesh* mesh, aiVector3D* sums)
 std::vector<aiVector3D> smoothVertexNormals(const aiMesh* mesh)
 {
     const unsigned int count = mesh->mNumVertices;
-    std::vector<aiVector3D> sums = largeArray(count, aiVector3D(0.0f, 0.0f, 0.0f));
-    std::vector<unsigned int> welded;
-    welded.reserve(count);
-    adviseHugePages(welded.data(), welded.data() + welded.capacity());
-    std::vector<unsigned int> table = largeArray(weldTableSlots(count), EMPTY_SLOT);
+    // Everything is allocated here; each side fills its own arrays (their first touch) with the room they
+    // already have.
+    std::vector<aiVector3D> sums = largeArray(0, aiVector3D(0.0f, 0.0f, 0.0f), count);
+    std::vector<unsigned int> welded = largeArray(0, 0u, count);
+    const std::size_t slots = weldTableSlots(count);
+    std::vector<unsigned int> table = largeArray(0, EMPTY_SLOT, slots);
     std::size_t weldedCount = 0;
     runSideBySide(
         std::size_t(mesh->mNumFaces) * 3 >= CORNERS_WORTH_A_THREAD,
-        [mesh, &sums] { addFaceNormals(mesh, sums.data()); },
-        [mesh, &welded, &table, &weldedCount] { weldedCount = weldVertices(mesh, welded, table); });
+        [mesh, count, &sums]
+        {
+            sums.assign(count, aiVector3D(0.0f, 0.0f, 0.0f));
+            addFaceNormals(mesh, sums.data());
+        },
+        [mesh, slots, &welded, &table, &weldedCount]
+        {
+            table.assign(slots, EMPTY_SLOT);
+            weldedCount = weldVertices(mesh, welded, table);
+        });
     table = std::vector<unsigned int>();
 
     // Every point's sum goes to its first vertex (welded[v] <= v); those are made unit length and copied to
