@@ -9,6 +9,7 @@
 #include <assimp/postprocess.h>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +41,26 @@ void adviseHugePages(const void* beginPointer, const void* endPointer)
     {
         madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE); // advice only: ignore a refusal
     }
+}
+
+// Gives the pages wholly inside [begin, end) back to the system at once, for a block about to be freed: in an
+// import the heap keeps what is freed (see LargeBlockReuseScope), so a temporary array would otherwise
+// stay resident until the import ends.
+void releasePages(const void* beginPointer, const void* endPointer)
+{
+    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(beginPointer) + page - 1) & ~(page - 1);
+    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(endPointer) & ~(page - 1);
+    if (last > first)
+    {
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED); // advice only: ignore a refusal
+    }
+}
+
+template <typename T> void freeLargeArray(std::vector<T>& array)
+{
+    releasePages(array.data(), array.data() + array.capacity());
+    array = std::vector<T>();
 }
 
 void adviseHugePages(ModelGeometryStore::FloatArray& array)
@@ -258,7 +279,7 @@ std::vector<aiVector3D> smoothVertexNormals(const aiMesh* mesh)
             table.assign(slots, EMPTY_SLOT);
             weldedCount = weldVertices(mesh, welded, table);
         });
-    table = std::vector<unsigned int>();
+    freeLargeArray(table);
 
     // Every point's sum goes to its first vertex (welded[v] <= v); those are made unit length and copied to
     // the point's other vertices, in place.
@@ -285,6 +306,7 @@ std::vector<aiVector3D> smoothVertexNormals(const aiMesh* mesh)
             sums[v] = sums[welded[v]];
         }
     }
+    freeLargeArray(welded);
     return sums;
 }
 
