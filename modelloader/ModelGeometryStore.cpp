@@ -106,29 +106,36 @@ bool isIdentity(const aiMatrix4x4& m)
            m.d1 == 0.0f && m.d2 == 0.0f && m.d3 == 0.0f && m.d4 == 1.0f;
 }
 
-// Runs first on a thread of its own and second on the calling thread, and returns when both are done. When
-// the work is too small to pay for a thread, or no thread can be started, runs both here, one after the
-// other. The two must share nothing they write.
+// Runs first and second side by side, first offered to a thread of its own and second on the calling
+// thread, and returns when both are done. first runs on whichever thread gets to it first: when second is
+// done and the helper has not yet started (a busy machine), first runs here instead of being waited for.
+// When the work is too small to pay for a thread, or no thread can be started, both run here. The two must
+// share nothing they write.
 template <typename First, typename Second>
 void runSideBySide(bool worthAThread, const First& first, const Second& second)
 {
+    std::atomic<bool> firstClaimed{false};
+    const auto claimFirst = [&first, &firstClaimed]
+    {
+        if (!firstClaimed.exchange(true))
+        {
+            first();
+        }
+    };
     std::thread helper;
     if (worthAThread)
     {
         try
         {
-            helper = std::thread(first);
+            helper = std::thread(claimFirst);
         }
         catch (const std::system_error&)
         {
             // no thread to be had: first runs here below
         }
     }
-    if (!helper.joinable())
-    {
-        first();
-    }
     second();
+    claimFirst();
     if (helper.joinable())
     {
         helper.join();
