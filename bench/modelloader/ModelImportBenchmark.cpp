@@ -157,6 +157,13 @@ double processCpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+double threadCpuSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 double wallSeconds()
 {
     timespec now;
@@ -175,9 +182,11 @@ double median(std::vector<double> values)
 // conditions. The import flattens large meshes on two threads, so the figure is wall time (what a user waits
 // for); the processor time of all the process's threads is given beside it (the work done). Counters, each
 // the median over the iterations: the time of each side and importModelFile / Assimp alone of the same
-// iteration, by wall clock and by processor time (on one core, taskset -c 0, the two ratios agree). Wall
-// time needs a quiet machine: with more runnable threads than cores, either side waits at random, which the
-// medians damp but do not remove.
+// iteration, by wall clock and by processor time (on one core, taskset -c 0, the two ratios agree), and
+// thread_cpu_ratio: the importing thread's own processor time only (the critical path when the helper
+// thread has a core of its own; steadier than wall time on a busy machine, but blind to the helper's
+// work). Wall time needs a quiet machine: with more runnable threads than cores, either side waits at
+// random, which the medians damp but do not remove.
 // importModelFile runs inside a LargeBlockReuseScope (the heap reuses large blocks while it imports); the
 // Assimp import alone gets one too, so that both work with the same heap. Without it Assimp alone would run
 // with the program's own-mapping threshold (set in main, as the program sets it) and be the slower one.
@@ -187,20 +196,25 @@ void BM_ImportModelFileOverAssimp(benchmark::State& state)
     std::vector<double> storeSeconds;
     std::vector<double> ratios;
     std::vector<double> cpuRatios;
+    std::vector<double> threadCpuRatios;
     for (auto _ : state)
     {
         double t0 = 0.0;
         double t1 = 0.0;
         double c0 = 0.0;
         double c1 = 0.0;
+        double h0 = 0.0;
+        double h1 = 0.0;
         {
             // Released inside the scope but outside the timing: the scope's end then leaves the heap as
             // importModelFile's own scope leaves it, and each side starts from the same heap.
             const LargeBlockReuseScope reuse;
             c0 = processCpuSeconds();
+            h0 = threadCpuSeconds();
             t0 = wallSeconds();
             const aiScene* scene = aiImportFile(modelPath.c_str(), IMPORT_FLAGS);
             t1 = wallSeconds();
+            h1 = threadCpuSeconds();
             c1 = processCpuSeconds();
             if (scene == nullptr)
             {
@@ -212,6 +226,7 @@ void BM_ImportModelFileOverAssimp(benchmark::State& state)
 
         ModelGeometryStore store;
         const double c2 = processCpuSeconds();
+        const double h2 = threadCpuSeconds();
         const double t2 = wallSeconds();
         {
             // importModelFile has a scope of its own (this one then changes nothing); an import without
@@ -221,17 +236,20 @@ void BM_ImportModelFileOverAssimp(benchmark::State& state)
             store.importModelFile(modelPath);
         }
         const double t3 = wallSeconds();
+        const double h3 = threadCpuSeconds();
         const double c3 = processCpuSeconds();
         store.clear();
         assimpSeconds.push_back(t1 - t0);
         storeSeconds.push_back(t3 - t2);
         ratios.push_back((t3 - t2) / (t1 - t0));
         cpuRatios.push_back((c3 - c2) / (c1 - c0));
+        threadCpuRatios.push_back((h3 - h2) / (h1 - h0));
     }
     state.counters["assimp_ms"] = 1000.0 * median(assimpSeconds);
     state.counters["store_ms"] = 1000.0 * median(storeSeconds);
     state.counters["ratio"] = median(ratios);
     state.counters["cpu_ratio"] = median(cpuRatios);
+    state.counters["thread_cpu_ratio"] = median(threadCpuRatios);
 }
 
 BENCHMARK(BM_AssimpImportOnly)->Unit(benchmark::kMillisecond)->MinTime(5.0);
