@@ -364,8 +364,8 @@ constexpr unsigned int FACES_PER_STEP = 4096;
 // The release of a mesh's faces while its corners are written, shared by the writing thread and a helper.
 // The faces are freed step by step, a step once it is written; a step goes to whichever thread claims it
 // first: the helper follows the writer, and the writer, when done, frees what is left instead of waiting
-// (so a helper that gets no processor costs nothing). The thread that frees the last step deletes the mesh
-// and empties its slot in the scene.
+// (a helper that gets no processor holds the writer up by one step at most). The thread that frees the
+// last step deletes the mesh and empties its slot in the scene.
 class FaceRelease
 {
   public:

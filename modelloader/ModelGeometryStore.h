@@ -109,9 +109,10 @@ class ModelGeometryStore
     std::int32_t totalVertices;
 
   private:
-    // Flattens importedScene from its root, which importModelFile releases right after: the index arrays of
-    // a mesh's faces are freed as soon as their corners are written, unless the tree references the mesh
-    // more than once (Assimp's release then has little left to do).
+    // Flattens importedScene from its root, which importModelFile releases right after: a large mesh the
+    // tree references only once is taken apart while its corners are written (its faces' index arrays
+    // freed step by step on a helper thread, then the mesh itself, its slot in the scene left empty), so
+    // Assimp's release has little left to do.
     void flattenImportedScene();
     // flattenNodeGeometry with, when not null, the number of references to each mesh of a scene that may
     // be taken apart as above.
