@@ -15,10 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <atomic>
-#include <condition_variable>
 #include <iostream>
-#include <memory>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -361,103 +358,18 @@ void appendCornerValues(ModelGeometryStore::FloatArray& array, const aiFace* fac
 // Faces per step of the writing: a step's faces are still in the caches for their next pass.
 constexpr unsigned int FACES_PER_STEP = 4096;
 
-// The release of a mesh's faces while its corners are written, shared by the writing thread and a helper.
-// The faces are freed step by step, a step once it is written; a step goes to whichever thread claims it
-// first: the helper follows the writer, and the writer, when done, frees what is left instead of waiting
-// (a helper that gets no processor holds the writer up by one step at most). The thread that frees the
-// last step deletes the mesh and empties its slot in the scene.
-class FaceRelease
-{
-  public:
-    FaceRelease(aiMesh** slot, unsigned int faceCount)
-        : slot(slot), faces((*slot)->mFaces), faceCount(faceCount),
-          steps((faceCount + FACES_PER_STEP - 1) / FACES_PER_STEP)
-    {
-    }
-
-    // Writer: the faces before writtenFaces have all their corners written.
-    void publish(unsigned int writtenFaces)
-    {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            written = writtenFaces;
-        }
-        writtenChanged.notify_one();
-    }
-
-    // Frees steps until none is left to claim, each once it is written.
-    void freeSteps()
-    {
-        for (;;)
-        {
-            const unsigned int step = nextStep.fetch_add(1);
-            if (step >= steps)
-            {
-                return;
-            }
-            const unsigned int first = step * FACES_PER_STEP;
-            const unsigned int last = std::min(faceCount, first + FACES_PER_STEP);
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                writtenChanged.wait(lock, [this, last] { return written >= last; });
-            }
-            for (unsigned int f = first; f < last; ++f)
-            {
-                delete[] faces[f].mIndices;
-                faces[f].mIndices = nullptr;
-                faces[f].mNumIndices = 0;
-            }
-            if (freedSteps.fetch_add(1) + 1 == steps)
-            {
-                delete *slot;
-                *slot = nullptr;
-            }
-        }
-    }
-
-  private:
-    aiMesh** const slot;
-    aiFace* const faces;
-    const unsigned int faceCount;
-    const unsigned int steps;
-    std::mutex mutex;
-    std::condition_variable writtenChanged;
-    unsigned int written = 0; // guarded by mutex
-    std::atomic<unsigned int> nextStep{0};
-    std::atomic<unsigned int> freedSteps{0};
-};
-
-// Writes the corners of a mesh whose faces all have the same size, step by step. With releasedSlot (the
-// scene's pointer to the mesh, in a scene released right after the flattening) and a large mesh, a helper
-// thread follows the writing and frees the faces' index arrays, then the mesh (see FaceRelease): freeing one
-// small block per face costs about as much as writing the face's corners. The mesh must not be used after
-// the call in that case. Each array was reserved for what it gets here, so nothing here allocates.
+// Writes the corners of a mesh whose faces all have the same size, step by step: positions, normals and
+// colours of a step's faces one after the other. Each array was reserved for what it gets here, so
+// nothing here allocates.
 void writeUniformMesh(const aiMesh* mesh, const aiVector3D* positions, const aiVector3D* normals,
                       const aiColor4D* colors, ModelGeometryStore::FloatArray& positionArray,
-                      ModelGeometryStore::FloatArray* normalArray, ModelGeometryStore::FloatArray* colorArray,
-                      aiMesh** releasedSlot)
+                      ModelGeometryStore::FloatArray* normalArray, ModelGeometryStore::FloatArray* colorArray)
 {
     constexpr int P = ModelGeometryStore::POSITION_COMPONENTS;
     constexpr int N = ModelGeometryStore::NORMAL_COMPONENTS;
     constexpr int C = ModelGeometryStore::COLOR_COMPONENTS;
     const aiFace* const faces = mesh->mFaces;
     const unsigned int faceCount = mesh->mNumFaces;
-    const std::size_t corners = std::size_t(faceCount) * faces[0].mNumIndices;
-
-    std::unique_ptr<FaceRelease> release;
-    std::thread helper;
-    if (releasedSlot != nullptr && corners >= CORNERS_WORTH_A_THREAD)
-    {
-        release.reset(new FaceRelease(releasedSlot, faceCount));
-        try
-        {
-            helper = std::thread([&release] { release->freeSteps(); });
-        }
-        catch (const std::system_error&)
-        {
-            release.reset(); // no thread to be had: the faces stay for the scene's release
-        }
-    }
     for (unsigned int first = 0; first < faceCount; first += FACES_PER_STEP)
     {
         const unsigned int last = std::min(faceCount, first + FACES_PER_STEP);
@@ -470,28 +382,6 @@ void writeUniformMesh(const aiMesh* mesh, const aiVector3D* positions, const aiV
         {
             appendCornerValues<C>(*colorArray, faces, first, last, colors);
         }
-        if (release)
-        {
-            release->publish(last);
-        }
-    }
-    if (release)
-    {
-        release->freeSteps();
-        helper.join();
-    }
-}
-
-// How many times the node tree from node down references each mesh of the scene.
-void countMeshReferences(const aiNode* node, std::vector<unsigned int>& references)
-{
-    for (unsigned int m = 0; m < node->mNumMeshes; ++m)
-    {
-        ++references[node->mMeshes[m]];
-    }
-    for (unsigned int c = 0; c < node->mNumChildren; ++c)
-    {
-        countMeshReferences(node->mChildren[c], references);
     }
 }
 
@@ -564,7 +454,7 @@ void ModelGeometryStore::importModelFile(const std::string& path, unsigned int i
     if (loadModel(path, importFlags) && importedScene->mRootNode != nullptr)
     {
         std::cout << "\nloadModel('" << path << "') initialized ok.\n" << std::endl;
-        flattenImportedScene();
+        flattenNodeGeometry(importedScene, importedScene->mRootNode);
         // Nothing reads the scene after the flattening: give its memory back before anything else runs.
         aiReleaseImport(importedScene);
         importedScene = nullptr;
@@ -724,24 +614,6 @@ void ModelGeometryStore::flattenNodeGeometry(const aiScene* scene, const aiNode*
 void ModelGeometryStore::flattenNodeGeometry(const aiScene* scene, const aiNode* node,
                                              const aiMatrix4x4& parentMatrix)
 {
-    flattenNodeGeometry(scene, node, parentMatrix, nullptr);
-}
-
-void ModelGeometryStore::flattenImportedScene()
-{
-    const aiNode* root = importedScene->mRootNode;
-    reserveForNodeGeometry(importedScene, root);
-    std::vector<unsigned int> meshReferences(importedScene->mNumMeshes, 0);
-    countMeshReferences(root, meshReferences);
-    aiMatrix4x4 identity;
-    aiIdentityMatrix4(&identity);
-    flattenNodeGeometry(importedScene, root, identity, &meshReferences);
-}
-
-void ModelGeometryStore::flattenNodeGeometry(const aiScene* scene, const aiNode* node,
-                                             const aiMatrix4x4& parentMatrix,
-                                             const std::vector<unsigned int>* meshReferences)
-{
     aiMatrix4x4 matrix = parentMatrix;
     aiMultiplyMatrix4(&matrix, &node->mTransformation);
     const bool transformed = !isIdentity(matrix);
@@ -809,10 +681,7 @@ void ModelGeometryStore::flattenNodeGeometry(const aiScene* scene, const aiNode*
             totalVertices += static_cast<std::int32_t>(corners);
             writeUniformMesh(mesh, positions, normals, colors, verticesByFaceSize[n],
                              normals != nullptr ? &normalsByFaceSize[n] : nullptr,
-                             colors != nullptr ? &colorsByFaceSize[n] : nullptr,
-                             meshReferences != nullptr && (*meshReferences)[node->mMeshes[m]] == 1
-                                 ? &scene->mMeshes[node->mMeshes[m]]
-                                 : nullptr);
+                             colors != nullptr ? &colorsByFaceSize[n] : nullptr);
             continue;
         }
 
@@ -859,7 +728,7 @@ void ModelGeometryStore::flattenNodeGeometry(const aiScene* scene, const aiNode*
 
     for (unsigned int c = 0; c < node->mNumChildren; ++c)
     {
-        flattenNodeGeometry(scene, node->mChildren[c], matrix, meshReferences);
+        flattenNodeGeometry(scene, node->mChildren[c], matrix);
     }
 }
 

@@ -19,8 +19,8 @@
 // A group (one key) gets normals or colours only from the meshes that have them, so its normal and colour
 // arrays can be shorter than its corners; readers must check the lengths before indexing.
 //
-// A large mesh is flattened with one helper thread beside the calling one (its smooth normals, and the
-// freeing of the imported scene while its corners are written); the store itself is used from one thread.
+// A large mesh without normals gets them with one helper thread beside the calling one (the weld and the
+// face-normal sums run side by side); the store itself is used from one thread.
 //
 // No GL here; the model loader test owns one store and draws from its arrays.
 
@@ -109,15 +109,6 @@ class ModelGeometryStore
     std::int32_t totalVertices;
 
   private:
-    // Flattens importedScene from its root, which importModelFile releases right after: a large mesh the
-    // tree references only once is taken apart while its corners are written (its faces' index arrays
-    // freed step by step on a helper thread, then the mesh itself, its slot in the scene left empty), so
-    // Assimp's release has little left to do.
-    void flattenImportedScene();
-    // flattenNodeGeometry with, when not null, the number of references to each mesh of a scene that may
-    // be taken apart as above.
-    void flattenNodeGeometry(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parentMatrix,
-                             const std::vector<unsigned int>* meshReferences);
     // Corner counts per face size that flattenNodeGeometry will add, used to size the arrays once.
     void reserveForNodeGeometry(const aiScene* scene, const aiNode* node);
 };

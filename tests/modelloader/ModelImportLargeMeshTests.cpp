@@ -1,7 +1,6 @@
-// Model import of meshes large enough for the flattening's helper thread (smooth normals beside the welding,
-// the imported scene's faces freed while their corners are written), on files written by the tests and read
-// by the real Assimp. In a process of their own: the imports leave large free blocks in the heap, which the
-// heap-setting tests of ModelImportTests do not expect.
+// Model import of meshes large enough for the flattening's helper thread (the weld beside the face-normal
+// sums), on files written by the tests and read by the real Assimp. In a process of their own: the imports
+// leave large free blocks in the heap, which the heap-setting tests of ModelImportTests do not expect.
 
 #include "ModelImportFixtures.h"
 #include "modelloader/ModelGeometryStore.h"
@@ -263,7 +262,7 @@ TEST(ModelImportLargeMesh, MeshesKeepEveryCornerTheirColourAndSmoothNormals)
 
 TEST(ModelImportLargeMesh, MeshReferencedByTwoNodesIsFlattenedTwice)
 {
-    // The faces of a mesh the tree references more than once must outlive its first flattening.
+    // A mesh the tree references twice is flattened (and its smooth normals made) once per reference.
     TemporaryFolder folder;
     const MeshFixture triangles = rollingGrid(160, 160, false);
     ModelGeometryStore store;
