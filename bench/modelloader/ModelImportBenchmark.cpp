@@ -179,8 +179,9 @@ double median(std::vector<double> values)
 }
 
 // Both imports in every iteration, one after the other, so that on a busy machine the two see much the same
-// conditions. The import flattens large meshes on two threads, so the figure is wall time (what a user waits
-// for); the processor time of all the process's threads is given beside it (the work done). Counters, each
+// conditions. The import makes a large mesh's smooth normals on two threads, so the figure is wall time
+// (what a user waits for); the processor time of all the process's threads is given beside it (the work
+// done). Counters, each
 // the median over the iterations: the time of each side and importModelFile / Assimp alone of the same
 // iteration, by wall clock and by processor time (on one core, taskset -c 0, the two ratios agree), and
 // thread_cpu_ratio: the importing thread's own processor time only (the critical path when the helper
