@@ -9,11 +9,15 @@
 #include <assimp/postprocess.h>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <atomic>
 #include <iostream>
+#include <system_error>
+#include <thread>
 
 static_assert(ModelGeometryStore::IMPORT_FLAGS == (aiProcess_ValidateDataStructure | aiProcess_FindInvalidData),
               "import flags");
@@ -36,16 +40,37 @@ void adviseHugePages(const void* beginPointer, const void* endPointer)
     }
 }
 
+// Gives the pages wholly inside [begin, end) back to the system at once, for a block about to be freed: in an
+// import the heap keeps what is freed (see LargeBlockReuseScope), so a temporary array would otherwise
+// stay resident until the import ends.
+void releasePages(const void* beginPointer, const void* endPointer)
+{
+    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(beginPointer) + page - 1) & ~(page - 1);
+    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(endPointer) & ~(page - 1);
+    if (last > first)
+    {
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED); // advice only: ignore a refusal
+    }
+}
+
+template <typename T> void freeLargeArray(std::vector<T>& array)
+{
+    releasePages(array.data(), array.data() + array.capacity());
+    array = std::vector<T>();
+}
+
 void adviseHugePages(ModelGeometryStore::FloatArray& array)
 {
     adviseHugePages(array.data() + array.size(), array.data() + array.capacity());
 }
 
-// A fresh array of count copies of value, in huge pages where the kernel grants them.
-template <typename T> std::vector<T> largeArray(std::size_t count, const T& value)
+// A fresh array of count copies of value with room for capacity elements (at least count), in huge pages
+// where the kernel grants them.
+template <typename T> std::vector<T> largeArray(std::size_t count, const T& value, std::size_t capacity = 0)
 {
     std::vector<T> array;
-    array.reserve(count);
+    array.reserve(std::max(count, capacity));
     adviseHugePages(array.data(), array.data() + array.capacity());
     array.assign(count, value);
     return array;
@@ -78,65 +103,134 @@ bool isIdentity(const aiMatrix4x4& m)
            m.d1 == 0.0f && m.d2 == 0.0f && m.d3 == 0.0f && m.d4 == 1.0f;
 }
 
-// Index of the first vertex at exactly the same position, for every vertex of the mesh: the vertices that
-// one point of the surface is split into (by an importer that keeps one vertex per face corner, or per
-// corner with its own texture coordinate) share one normal. -0 and +0 count as the same coordinate.
-std::vector<unsigned int> weldedVertexIndices(const aiMesh* mesh)
+// Runs first and second side by side, first offered to a thread of its own and second on the calling
+// thread, and returns when both are done. first runs on whichever thread gets to it first: when second is
+// done and the helper has not yet started (a busy machine), first runs here instead of being waited for.
+// When the work is too small to pay for a thread, or no thread can be started, both run here. The two must
+// share nothing they write.
+template <typename First, typename Second>
+void runSideBySide(bool worthAThread, const First& first, const Second& second)
 {
-    const unsigned int count = mesh->mNumVertices;
-    std::vector<unsigned int> welded = largeArray(count, 0u);
+    std::atomic<bool> firstClaimed{false};
+    const auto claimFirst = [&first, &firstClaimed]
+    {
+        if (!firstClaimed.exchange(true))
+        {
+            first();
+        }
+    };
+    std::thread helper;
+    if (worthAThread)
+    {
+        try
+        {
+            helper = std::thread(claimFirst);
+        }
+        catch (const std::system_error&)
+        {
+            // no thread to be had: first runs here below
+        }
+    }
+    second();
+    claimFirst();
+    if (helper.joinable())
+    {
+        helper.join();
+    }
+}
+
+// Below this many face corners a mesh is flattened on the calling thread alone.
+constexpr std::size_t CORNERS_WORTH_A_THREAD = std::size_t(1) << 16;
+
+constexpr unsigned int EMPTY_SLOT = ~0u;
+
+// Slots of weldVertices's hash table for a mesh: a power of two, at least twice the vertices.
+std::size_t weldTableSlots(unsigned int vertexCount)
+{
     std::size_t slots = 16;
-    while (slots < 2 * std::size_t(count))
+    while (slots < 2 * std::size_t(vertexCount))
     {
         slots *= 2;
     }
-    constexpr unsigned int EMPTY = ~0u;
-    std::vector<unsigned int> table = largeArray(slots, EMPTY);
+    return slots;
+}
+
+// Appends to welded the index of the first vertex at exactly the same position, for every vertex of the
+// mesh: the vertices that one point of the surface is split into (by an importer that keeps one vertex per
+// face corner, or per corner with its own texture coordinate) share one normal. -0 and +0 count as the same
+// coordinate. welded comes empty with room for every vertex; table has weldTableSlots slots, each
+// EMPTY_SLOT. Returns how many vertices were welded to an earlier one.
+std::size_t weldVertices(const aiMesh* mesh, std::vector<unsigned int>& welded, std::vector<unsigned int>& table)
+{
+    const unsigned int count = mesh->mNumVertices;
+    const std::size_t slotMask = table.size() - 1;
+    const aiVector3D* positions = mesh->mVertices;
     const auto bitsOf = [](const aiVector3D& p, std::uint32_t bits[3])
     {
         const float values[3] = {p.x + 0.0f, p.y + 0.0f, p.z + 0.0f};
         std::memcpy(bits, values, sizeof(values));
     };
-    for (unsigned int v = 0; v < count; ++v)
+    const auto slotOf = [&](const std::uint32_t bits[3])
     {
-        std::uint32_t bits[3];
-        bitsOf(mesh->mVertices[v], bits);
         std::uint64_t hash = (std::uint64_t(bits[0]) * 0x9E3779B97F4A7C15ull) ^
                              (std::uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4Full) ^
                              (std::uint64_t(bits[2]) * 0x165667B19E3779F9ull);
         hash ^= hash >> 29;
-        std::size_t slot = std::size_t(hash) & (slots - 1);
+        return std::size_t(hash) & slotMask;
+    };
+    // The table is far larger than the caches: the slots of the next vertices are asked for ahead of
+    // their turn, so that their misses overlap.
+    constexpr unsigned int LOOKAHEAD = 16;
+    std::size_t upcomingSlots[LOOKAHEAD];
+    for (unsigned int v = 0; v < std::min(count, LOOKAHEAD); ++v)
+    {
+        std::uint32_t bits[3];
+        bitsOf(positions[v], bits);
+        upcomingSlots[v] = slotOf(bits);
+        __builtin_prefetch(&table[upcomingSlots[v]]);
+    }
+    std::size_t weldedCount = 0;
+    for (unsigned int v = 0; v < count; ++v)
+    {
+        std::uint32_t bits[3];
+        bitsOf(positions[v], bits);
+        std::size_t slot = upcomingSlots[v % LOOKAHEAD];
+        if (v + LOOKAHEAD < count)
+        {
+            std::uint32_t aheadBits[3];
+            bitsOf(positions[v + LOOKAHEAD], aheadBits);
+            const std::size_t aheadSlot = slotOf(aheadBits);
+            upcomingSlots[v % LOOKAHEAD] = aheadSlot;
+            __builtin_prefetch(&table[aheadSlot]);
+        }
         for (;;)
         {
             const unsigned int held = table[slot];
-            if (held == EMPTY)
+            if (held == EMPTY_SLOT)
             {
                 table[slot] = v;
-                welded[v] = v;
+                welded.push_back(v);
                 break;
             }
             std::uint32_t heldBits[3];
-            bitsOf(mesh->mVertices[held], heldBits);
+            bitsOf(positions[held], heldBits);
             if (heldBits[0] == bits[0] && heldBits[1] == bits[1] && heldBits[2] == bits[2])
             {
-                welded[v] = held;
+                welded.push_back(held);
+                ++weldedCount;
                 break;
             }
-            slot = (slot + 1) & (slots - 1);
+            slot = (slot + 1) & slotMask;
         }
     }
-    return welded;
+    return weldedCount;
 }
 
-// Smooth vertex normals of a mesh without its own: at every point of the surface, the sum of the normals
-// of the faces (triangles and polygons) around it weighted by their area, made unit length. A face's
-// normal comes from Newell's formula, which gives twice its area as length and suits polygons that are
-// not quite planar. Corners of points and lines get the normal of the surface at their position, or a
-// zero vector where there is none.
-std::vector<aiVector3D> smoothVertexNormals(const aiMesh* mesh)
+// Adds every triangle's and polygon's normal to the sums of its corners' vertices (sums start at zero). A
+// face's normal comes from Newell's formula, which gives twice its area as length and suits polygons that
+// are not quite planar.
+void addFaceNormals(const aiMesh* mesh, aiVector3D* sums)
 {
-    const std::vector<unsigned int> welded = weldedVertexIndices(mesh);
-    std::vector<aiVector3D> sums = largeArray(mesh->mNumVertices, aiVector3D(0.0f, 0.0f, 0.0f));
     const aiVector3D* positions = mesh->mVertices;
     for (unsigned int f = 0; f < mesh->mNumFaces; ++f)
     {
@@ -157,12 +251,53 @@ std::vector<aiVector3D> smoothVertexNormals(const aiMesh* mesh)
         }
         for (unsigned int k = 0; k < n; ++k)
         {
-            sums[welded[face.mIndices[k]]] += normal;
+            sums[face.mIndices[k]] += normal;
         }
     }
-    // The sums sit at each point's first vertex (welded[v] <= v): make those unit length, then copy them
-    // to the point's other vertices, in place.
-    for (unsigned int v = 0; v < mesh->mNumVertices; ++v)
+}
+
+// Smooth vertex normals of a mesh without its own: at every point of the surface, the sum of the normals
+// of the faces (triangles and polygons) around it weighted by their area, made unit length. Corners of
+// points and lines get the normal of the surface at their position, or a zero vector where there is none.
+// Finding the vertices that share a position and summing the face normals per vertex don't depend on each
+// other: for a large mesh they run side by side.
+std::vector<aiVector3D> smoothVertexNormals(const aiMesh* mesh)
+{
+    const unsigned int count = mesh->mNumVertices;
+    // Everything is allocated here; each side fills its own arrays (their first touch) with the room they
+    // already have.
+    std::vector<aiVector3D> sums = largeArray(0, aiVector3D(0.0f, 0.0f, 0.0f), count);
+    std::vector<unsigned int> welded = largeArray(0, 0u, count);
+    const std::size_t slots = weldTableSlots(count);
+    std::vector<unsigned int> table = largeArray(0, EMPTY_SLOT, slots);
+    std::size_t weldedCount = 0;
+    runSideBySide(
+        std::size_t(mesh->mNumFaces) * 3 >= CORNERS_WORTH_A_THREAD,
+        [mesh, count, &sums]
+        {
+            sums.assign(count, aiVector3D(0.0f, 0.0f, 0.0f));
+            addFaceNormals(mesh, sums.data());
+        },
+        [mesh, slots, &welded, &table, &weldedCount]
+        {
+            table.assign(slots, EMPTY_SLOT);
+            weldedCount = weldVertices(mesh, welded, table);
+        });
+    freeLargeArray(table);
+
+    // Every point's sum goes to its first vertex (welded[v] <= v); those are made unit length and copied to
+    // the point's other vertices, in place.
+    if (weldedCount > 0)
+    {
+        for (unsigned int v = 0; v < count; ++v)
+        {
+            if (welded[v] != v)
+            {
+                sums[welded[v]] += sums[v];
+            }
+        }
+    }
+    for (unsigned int v = 0; v < count; ++v)
     {
         if (welded[v] == v)
         {
@@ -175,7 +310,79 @@ std::vector<aiVector3D> smoothVertexNormals(const aiMesh* mesh)
             sums[v] = sums[welded[v]];
         }
     }
+    freeLargeArray(welded);
     return sums;
+}
+
+void putValue(float* out, const aiVector3D& value)
+{
+    out[0] = value.x;
+    out[1] = value.y;
+    out[2] = value.z;
+}
+
+void putValue(float* out, const aiColor4D& value)
+{
+    out[0] = value.r;
+    out[1] = value.g;
+    out[2] = value.b;
+    out[3] = value.a;
+}
+
+// Appends the value of every corner of faces [first, last) (COMPONENTS floats, from the vertex the corner
+// names) to an array with room for them. The corners go through a buffer that stays in the first-level cache,
+// so the array's new floats are written once, instead of being filled with zeros and then overwritten.
+template <int COMPONENTS, typename Value>
+void appendCornerValues(ModelGeometryStore::FloatArray& array, const aiFace* faces, unsigned int first,
+                        unsigned int last, const Value* values)
+{
+    constexpr unsigned int BUFFER_CORNERS = 512;
+    float buffer[BUFFER_CORNERS * COMPONENTS];
+    unsigned int buffered = 0;
+    for (unsigned int f = first; f < last; ++f)
+    {
+        const aiFace& face = faces[f];
+        for (unsigned int k = 0; k < face.mNumIndices; ++k)
+        {
+            putValue(buffer + buffered * COMPONENTS, values[face.mIndices[k]]);
+            if (++buffered == BUFFER_CORNERS)
+            {
+                array.insert(array.end(), buffer, buffer + BUFFER_CORNERS * COMPONENTS);
+                buffered = 0;
+            }
+        }
+    }
+    array.insert(array.end(), buffer, buffer + buffered * COMPONENTS);
+}
+
+// Faces per step of the writing: a step's faces are still in the caches for their next pass.
+constexpr unsigned int FACES_PER_STEP = 4096;
+
+// Writes the corners of a mesh whose faces all have the same size, step by step: positions, normals and
+// colours of a step's faces one after the other. Each array was reserved for what it gets here, so
+// nothing here allocates.
+void writeUniformMesh(const aiMesh* mesh, const aiVector3D* positions, const aiVector3D* normals,
+                      const aiColor4D* colors, ModelGeometryStore::FloatArray& positionArray,
+                      ModelGeometryStore::FloatArray* normalArray, ModelGeometryStore::FloatArray* colorArray)
+{
+    constexpr int P = ModelGeometryStore::POSITION_COMPONENTS;
+    constexpr int N = ModelGeometryStore::NORMAL_COMPONENTS;
+    constexpr int C = ModelGeometryStore::COLOR_COMPONENTS;
+    const aiFace* const faces = mesh->mFaces;
+    const unsigned int faceCount = mesh->mNumFaces;
+    for (unsigned int first = 0; first < faceCount; first += FACES_PER_STEP)
+    {
+        const unsigned int last = std::min(faceCount, first + FACES_PER_STEP);
+        appendCornerValues<P>(positionArray, faces, first, last, positions);
+        if (normalArray != nullptr)
+        {
+            appendCornerValues<N>(*normalArray, faces, first, last, normals);
+        }
+        if (colorArray != nullptr)
+        {
+            appendCornerValues<C>(*colorArray, faces, first, last, colors);
+        }
+    }
 }
 
 void countNodeGeometry(const aiScene* scene, const aiNode* node,
@@ -205,14 +412,6 @@ void countNodeGeometry(const aiScene* scene, const aiNode* node,
     {
         countNodeGeometry(scene, node->mChildren[c], growthByFaceSize);
     }
-}
-
-// Lengthens the array by extraFloats and returns where the new floats start.
-float* grow(ModelGeometryStore::FloatArray& array, std::size_t extraFloats)
-{
-    const std::size_t old = array.size();
-    array.resize(old + extraFloats);
-    return array.data() + old;
 }
 
 void reserveMore(ModelGeometryStore::FloatArray& array, std::size_t extraFloats)
@@ -480,40 +679,9 @@ void ModelGeometryStore::flattenNodeGeometry(const aiScene* scene, const aiNode*
             const int n = static_cast<int>(uniformSize);
             const std::size_t corners = std::size_t(mesh->mNumFaces) * uniformSize;
             totalVertices += static_cast<std::int32_t>(corners);
-            float* colorOut = colors != nullptr ? grow(colorsByFaceSize[n], corners * COLOR_COMPONENTS) : nullptr;
-            float* normalOut =
-                normals != nullptr ? grow(normalsByFaceSize[n], corners * NORMAL_COMPONENTS) : nullptr;
-            float* positionOut = grow(verticesByFaceSize[n], corners * POSITION_COMPONENTS);
-            for (unsigned int f = 0; f < mesh->mNumFaces; ++f)
-            {
-                const unsigned int* indices = mesh->mFaces[f].mIndices;
-                for (unsigned int k = 0; k < uniformSize; ++k)
-                {
-                    const unsigned int i = indices[k];
-                    if (colorOut != nullptr)
-                    {
-                        const aiColor4D& color = colors[i];
-                        colorOut[0] = color.r;
-                        colorOut[1] = color.g;
-                        colorOut[2] = color.b;
-                        colorOut[3] = color.a;
-                        colorOut += COLOR_COMPONENTS;
-                    }
-                    if (normalOut != nullptr)
-                    {
-                        const aiVector3D& normal = normals[i];
-                        normalOut[0] = normal.x;
-                        normalOut[1] = normal.y;
-                        normalOut[2] = normal.z;
-                        normalOut += NORMAL_COMPONENTS;
-                    }
-                    const aiVector3D& position = positions[i];
-                    positionOut[0] = position.x;
-                    positionOut[1] = position.y;
-                    positionOut[2] = position.z;
-                    positionOut += POSITION_COMPONENTS;
-                }
-            }
+            writeUniformMesh(mesh, positions, normals, colors, verticesByFaceSize[n],
+                             normals != nullptr ? &normalsByFaceSize[n] : nullptr,
+                             colors != nullptr ? &colorsByFaceSize[n] : nullptr);
             continue;
         }
 

@@ -19,6 +19,9 @@
 // A group (one key) gets normals or colours only from the meshes that have them, so its normal and colour
 // arrays can be shorter than its corners; readers must check the lengths before indexing.
 //
+// A large mesh without normals gets them with one helper thread beside the calling one (the weld and the
+// face-normal sums run side by side); the store itself is used from one thread.
+//
 // No GL here; the model loader test owns one store and draws from its arrays.
 
 #include <assimp/matrix4x4.h>

@@ -22,12 +22,15 @@
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <ctime>
 #include <sys/resource.h>
+#include <vector>
 
 namespace
 {
@@ -147,6 +150,13 @@ void BM_FlattenOnly(benchmark::State& state)
     aiReleaseImport(scene);
 }
 
+double processCpuSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 double threadCpuSeconds()
 {
     timespec now;
@@ -154,27 +164,59 @@ double threadCpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// Both imports in every iteration, one after the other, timed by this thread's processor time: on a busy
-// machine the two see the same conditions, so their ratio stays meaningful. Counters: the mean processor
-// time of each, and importModelFile / Assimp alone.
+double wallSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
+}
+
+// Both imports in every iteration, one after the other, so that on a busy machine the two see much the same
+// conditions. The import makes a large mesh's smooth normals on two threads, so the figure is wall time
+// (what a user waits for); the processor time of all the process's threads is given beside it (the work
+// done). Counters, each
+// the median over the iterations: the time of each side and importModelFile / Assimp alone of the same
+// iteration, by wall clock and by processor time (on one core, taskset -c 0, the two ratios agree), and
+// thread_cpu_ratio: the importing thread's own processor time only (the critical path when the helper
+// thread has a core of its own; steadier than wall time on a busy machine, but blind to the helper's
+// work). Wall time needs a quiet machine: with more runnable threads than cores, either side waits at
+// random, which the medians damp but do not remove.
 // importModelFile runs inside a LargeBlockReuseScope (the heap reuses large blocks while it imports); the
 // Assimp import alone gets one too, so that both work with the same heap. Without it Assimp alone would run
 // with the program's own-mapping threshold (set in main, as the program sets it) and be the slower one.
 void BM_ImportModelFileOverAssimp(benchmark::State& state)
 {
-    double assimpSeconds = 0.0;
-    double storeSeconds = 0.0;
+    std::vector<double> assimpSeconds;
+    std::vector<double> storeSeconds;
+    std::vector<double> ratios;
+    std::vector<double> cpuRatios;
+    std::vector<double> threadCpuRatios;
     for (auto _ : state)
     {
         double t0 = 0.0;
         double t1 = 0.0;
+        double c0 = 0.0;
+        double c1 = 0.0;
+        double h0 = 0.0;
+        double h1 = 0.0;
         {
             // Released inside the scope but outside the timing: the scope's end then leaves the heap as
             // importModelFile's own scope leaves it, and each side starts from the same heap.
             const LargeBlockReuseScope reuse;
-            t0 = threadCpuSeconds();
+            c0 = processCpuSeconds();
+            h0 = threadCpuSeconds();
+            t0 = wallSeconds();
             const aiScene* scene = aiImportFile(modelPath.c_str(), IMPORT_FLAGS);
-            t1 = threadCpuSeconds();
+            t1 = wallSeconds();
+            h1 = threadCpuSeconds();
+            c1 = processCpuSeconds();
             if (scene == nullptr)
             {
                 state.SkipWithError("the model did not import");
@@ -184,7 +226,9 @@ void BM_ImportModelFileOverAssimp(benchmark::State& state)
         }
 
         ModelGeometryStore store;
-        const double t2 = threadCpuSeconds();
+        const double c2 = processCpuSeconds();
+        const double h2 = threadCpuSeconds();
+        const double t2 = wallSeconds();
         {
             // importModelFile has a scope of its own (this one then changes nothing); an import without
             // one gets the same heap as Assimp alone from this one.
@@ -192,21 +236,27 @@ void BM_ImportModelFileOverAssimp(benchmark::State& state)
             SilencedStdout silenced;
             store.importModelFile(modelPath);
         }
-        const double t3 = threadCpuSeconds();
+        const double t3 = wallSeconds();
+        const double h3 = threadCpuSeconds();
+        const double c3 = processCpuSeconds();
         store.clear();
-        assimpSeconds += t1 - t0;
-        storeSeconds += t3 - t2;
+        assimpSeconds.push_back(t1 - t0);
+        storeSeconds.push_back(t3 - t2);
+        ratios.push_back((t3 - t2) / (t1 - t0));
+        cpuRatios.push_back((c3 - c2) / (c1 - c0));
+        threadCpuRatios.push_back((h3 - h2) / (h1 - h0));
     }
-    const double n = double(state.iterations());
-    state.counters["assimp_ms"] = 1000.0 * assimpSeconds / n;
-    state.counters["store_ms"] = 1000.0 * storeSeconds / n;
-    state.counters["ratio"] = storeSeconds / assimpSeconds;
+    state.counters["assimp_ms"] = 1000.0 * median(assimpSeconds);
+    state.counters["store_ms"] = 1000.0 * median(storeSeconds);
+    state.counters["ratio"] = median(ratios);
+    state.counters["cpu_ratio"] = median(cpuRatios);
+    state.counters["thread_cpu_ratio"] = median(threadCpuRatios);
 }
 
 BENCHMARK(BM_AssimpImportOnly)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 BENCHMARK(BM_ImportModelFile)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 BENCHMARK(BM_FlattenOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ImportModelFileOverAssimp)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ImportModelFileOverAssimp)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 int measurePeakMemory(const std::string& mode)
 {
@@ -255,6 +305,10 @@ int main(int argc, char** argv)
     // with glibc's tunable) and every block of PLATFORM_MAPPED_BLOCK_BYTES or more in its own mapping.
     platformRestartWithHugePageHeap(argv);
     platformKeepLargeBlocksMapped();
+    // In the program the GL driver's threads are running before any import, and glibc's heap takes its
+    // locks from the first thread on: one thread started and joined here puts every import measured below in
+    // the same state, whether or not the import starts threads of its own.
+    std::thread([] {}).join();
     const std::string peakOption = "--peak-memory=";
     if (argc >= 2 && std::strncmp(argv[1], peakOption.c_str(), peakOption.size()) == 0)
     {
