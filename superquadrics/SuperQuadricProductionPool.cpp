@@ -59,16 +59,23 @@ unsigned SuperQuadricProductionPool::workerCount() const
 SuperQuadricProductionPool::RunResult SuperQuadricProductionPool::run(unsigned bandCount, BandFunction function,
                                                                       void* context)
 {
+    return run(bandCount, bandCount, function, context);
+}
+
+SuperQuadricProductionPool::RunResult SuperQuadricProductionPool::run(unsigned bandCount, unsigned threadCount,
+                                                                      BandFunction function, void* context)
+{
     RunResult result;
     if (bandCount == 0)
         return result;
     // The band fields of the state word hold up to 65535 bands.
     bandCount = std::min(bandCount, 65535u);
+    const unsigned threadsWanted = std::max(1u, std::min(threadCount, bandCount));
 
     // Start the workers this run lacks. A new worker has already "seen" the
     // current generation, so it waits for the run published below.
     const uint64_t generation = generationOf(state.load(std::memory_order_acquire)) + 1;
-    while (workers.size() + 1 < bandCount)
+    while (workers.size() + 1 < threadsWanted)
     {
         try
         {
@@ -82,7 +89,7 @@ SuperQuadricProductionPool::RunResult SuperQuadricProductionPool::run(unsigned b
             break;
         }
     }
-    result.firstUnstartedBand = std::min(bandCount, static_cast<unsigned>(workers.size()) + 1);
+    result.firstUnstartedBand = std::min(threadsWanted, static_cast<unsigned>(workers.size()) + 1);
 
     jobFunction = function;
     jobContext = context;

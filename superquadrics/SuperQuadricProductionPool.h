@@ -49,6 +49,13 @@ class SuperQuadricProductionPool
     // missing workers first; never throws.
     RunResult run(unsigned bandCount, BandFunction function, void* context);
 
+    // The same for more bands than threads: at most threadCount threads (the
+    // caller and threadCount - 1 workers) claim the bands in order, so a batch of
+    // jobs costs one hand-over instead of one per job. firstUnstartedBand then
+    // counts threads: threads firstUnstartedBand ... threadCount - 1 could not be
+    // started, and their share was claimed by the others.
+    RunResult run(unsigned bandCount, unsigned threadCount, BandFunction function, void* context);
+
     // Joins every worker. Safe to call when none runs.
     void stop();
 

@@ -5,10 +5,12 @@
 #include "superquadrics/SuperQuadricSettings.h"
 #include "superquadrics/SuperQuadricShapesProducer.h"
 
+#include <algorithm>
 #include <climits>
 #include <iostream>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 namespace
 {
@@ -118,16 +120,20 @@ void produceSuperQuadricLayers(SuperQuadricArray& positions, SuperQuadricArray& 
                                SuperQuadricArray& texCoords, int slices, int segments, int repetition,
                                bool explodeGeometry, uint32_t workerCount)
 {
+    // All solids in one batch: the production threads go from one solid to the next without a hand-over.
+    std::vector<SuperQuadricSolidRequest> solids;
+    solids.reserve(static_cast<std::size_t>(std::max(0, repetition)) * superQuadricPresetCount);
     for (int layer = 0; layer < repetition; ++layer)
     {
         const double triangleScale = superQuadricLayerScale(layer, repetition);
         for (int preset = 0; preset < superQuadricPresetCount; ++preset)
         {
             const size_t offset = superQuadricShapeOffset(slices, segments, layer, preset);
-            SuperQuadricShapesProducer(preset, positions, normals, texCoords, slices, segments, triangleScale,
-                                       explodeGeometry, static_cast<int>(offset), workerCount);
+            solids.push_back({preset, triangleScale, static_cast<int>(offset)});
         }
     }
+    SuperQuadricShapesProducer(solids, positions, normals, texCoords, slices, segments, explodeGeometry,
+                               workerCount);
 }
 
 bool rebuildSuperQuadricGeometry(SuperQuadricArray& positions, SuperQuadricArray& normals,

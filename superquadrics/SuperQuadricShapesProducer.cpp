@@ -178,3 +178,125 @@ void SuperQuadricShapesProducer(int presetIndex, SuperQuadricArray& positions, S
     std::cout << "\nTotal SuperQuadricShapesProducer N-CP run time: " << milliseconds << " msecs.\n"
               << std::endl;
 }
+
+namespace
+{
+// A solid of a batch with everything its bands read, made before the run.
+struct PreparedSolid
+{
+    SuperQuadricSettings settings;
+    SuperQuadricShapeOptions options;
+    SuperQuadricShape shape;
+    SuperQuadricSteps steps{};
+    uint32_t rowsPerThread = 0;
+    bool fits = false;
+};
+
+// Fills `solid` in place (its shape points at its own settings and options).
+void prepareSolid(PreparedSolid& solid, const SuperQuadricSolidRequest& request, SuperQuadricArray& positions,
+                  SuperQuadricArray& normals, SuperQuadricArray& texCoords, int slices, int segments,
+                  bool explodeGeometry, uint32_t workerCount)
+{
+    solid.fits = shapeFitsArrays(positions, normals, texCoords, slices, segments, request.offset);
+    if (!solid.fits)
+        return;
+    solid.options.reverseTriangleOrder = true;
+    solid.options.computeNormals = !normals.empty();
+    solid.options.computeTexCoords = !texCoords.empty();
+    solid.options.transformTriangles = true;
+    solid.options.triangleScale = request.triangleScale;
+    solid.options.explodeGeometry = explodeGeometry;
+    solid.settings = createSuperQuadricSettings(request.presetIndex, slices, segments);
+    solid.shape.positions = positions.data() + request.offset;
+    solid.shape.normals = solid.options.computeNormals ? normals.data() + request.offset : nullptr;
+    solid.shape.texCoords = solid.options.computeTexCoords
+                                ? texCoords.data() + (2 * static_cast<std::ptrdiff_t>(request.offset)) / 3
+                                : nullptr;
+    solid.shape.settings = &solid.settings;
+    solid.shape.type = solid.settings.type;
+    solid.shape.options = &solid.options;
+    solid.steps = superQuadricSteps(solid.settings);
+    solid.rowsPerThread = superQuadricRowsPerThread(solid.settings.slices, workerCount);
+}
+
+// One run of a batch as the pool's bands see it. Each band writes only its own
+// start and end ticks; they are read after the run.
+struct BatchJob
+{
+    PreparedSolid* solids;
+    uint32_t workerCount;
+    int64_t* bandStart;
+    int64_t* bandEnd;
+};
+
+void runBatchBand(void* context, unsigned band)
+{
+    const BatchJob& job = *static_cast<const BatchJob*>(context);
+    PreparedSolid& solid = job.solids[band / job.workerCount];
+    job.bandStart[band] = platformTickCount();
+    if (solid.fits)
+        createGeometryProcessKernel(&solid.shape, &solid.settings, solid.steps.du, solid.steps.dv, solid.steps.ds,
+                                    solid.steps.dt, band % job.workerCount, solid.rowsPerThread, job.workerCount);
+    job.bandEnd[band] = platformTickCount();
+}
+} // namespace
+
+void SuperQuadricShapesProducer(const std::vector<SuperQuadricSolidRequest>& requests, SuperQuadricArray& positions,
+                                SuperQuadricArray& normals, SuperQuadricArray& texCoords, int slices,
+                                int segments, bool explodeGeometry, uint32_t workerCount)
+{
+    if (workerCount == 0)
+        workerCount = 1;
+    if (workerCount > 65535u)
+        workerCount = 65535u;
+    const double microsecondsPerTick = 1000000.0 / static_cast<double>(platformTickFrequency());
+    // The pool's state word counts up to 65535 bands a run: whole solids per run.
+    const std::size_t solidsPerRun = 65535u / workerCount;
+    std::vector<PreparedSolid> solids(std::min(requests.size(), solidsPerRun));
+    std::vector<int64_t> bandStart(solids.size() * workerCount);
+    std::vector<int64_t> bandEnd(solids.size() * workerCount);
+
+    for (std::size_t first = 0; first < requests.size(); first += solidsPerRun)
+    {
+        const std::size_t count = std::min(solidsPerRun, requests.size() - first);
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            solids[i] = PreparedSolid();
+            prepareSolid(solids[i], requests[first + i], positions, normals, texCoords, slices, segments,
+                         explodeGeometry, workerCount);
+        }
+        BatchJob job{solids.data(), workerCount, bandStart.data(), bandEnd.data()};
+        const SuperQuadricProductionPool::RunResult result = SuperQuadricProductionPool::shared().run(
+            static_cast<unsigned>(count * workerCount), workerCount, &runBatchBand, &job);
+
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const SuperQuadricSolidRequest& request = requests[first + i];
+            if (!solids[i].fits)
+            {
+                std::cout << "SuperQuadricShapesProducer: no room in the geometry arrays for preset "
+                          << request.presetIndex << " (" << slices << " x " << segments << ") at offset "
+                          << request.offset << ", nothing produced." << std::endl;
+                continue;
+            }
+            for (uint32_t threadIndex = result.firstUnstartedBand; threadIndex < workerCount; ++threadIndex)
+            {
+                std::cout << "Problem with starting the N-Core thread with threadId " << threadIndex
+                          << " in SuperQuadricShapesProducer(), its rows are generated on the calling thread: "
+                          << result.startError << std::endl;
+            }
+            int64_t start = bandStart[i * workerCount];
+            int64_t end = bandEnd[i * workerCount];
+            for (uint32_t band = 1; band < workerCount; ++band)
+            {
+                start = std::min(start, bandStart[i * workerCount + band]);
+                end = std::max(end, bandEnd[i * workerCount + band]);
+            }
+            const double milliseconds = (static_cast<double>(end) * microsecondsPerTick -
+                                         static_cast<double>(start) * microsecondsPerTick) *
+                                        0.001;
+            std::cout << "\nTotal SuperQuadricShapesProducer N-CP run time: " << milliseconds << " msecs.\n"
+                      << std::endl;
+        }
+    }
+}

@@ -79,3 +79,23 @@ void SuperQuadricShapesProducer(int presetIndex, SuperQuadricArray& positions, S
 void SuperQuadricShapesProducer(int presetIndex, SuperQuadricArray& positions, SuperQuadricArray& normals,
                                 SuperQuadricArray& texCoords, int slices, int segments,
                                 double triangleScale, bool explodeGeometry, int offset, uint32_t workerCount);
+
+// One solid of a batch: what SuperQuadricShapesProducer takes besides the arrays
+// and sizes shared by the whole batch.
+struct SuperQuadricSolidRequest
+{
+    int presetIndex;
+    double triangleScale;
+    int offset;
+};
+
+// Produces the solids in order, each exactly as SuperQuadricShapesProducer
+// produces it (the same rows in the same bands), with the same lines, but in one
+// run of the production pool: band k is row band k mod workerCount of solid
+// k / workerCount, and the threads claim bands in order, so they work on the same
+// solid at once and nobody waits between solids. Each solid's timing line gives
+// its wall time (from the first of its bands starting to the last one ending);
+// the lines are printed after the run, solid by solid, in order.
+void SuperQuadricShapesProducer(const std::vector<SuperQuadricSolidRequest>& solids, SuperQuadricArray& positions,
+                                SuperQuadricArray& normals, SuperQuadricArray& texCoords, int slices,
+                                int segments, bool explodeGeometry, uint32_t workerCount);

@@ -547,6 +547,60 @@ TEST(SuperQuadricProduction, OneTimingLinePerCall)
     }
 }
 
+// A scene produced as one batch (one pool run for every solid) writes the same bits and the same lines as
+// one producer call per solid, for worker counts below, at and above the rows of a solid; a solid without
+// room gets its line in its place and the others are produced.
+TEST(SuperQuadricProduction, ABatchWritesWhatOneCallPerSolidWrites)
+{
+    const int slices = 5;
+    const int segments = 6;
+    const int layers = 3;
+    for (uint32_t workers : {1u, 2u, 3u, 7u})
+    {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        Arrays perSolid(0);
+        Arrays batch(0);
+        ASSERT_TRUE(allocateSuperQuadricArrays(perSolid.positions, perSolid.normals, perSolid.texCoords, slices,
+                                               segments, layers));
+        ASSERT_TRUE(
+            allocateSuperQuadricArrays(batch.positions, batch.normals, batch.texCoords, slices, segments, layers));
+        std::vector<SuperQuadricSolidRequest> requests;
+        std::string perSolidText;
+        {
+            CoutCapture output;
+            for (int layer = 0; layer < layers; ++layer)
+            {
+                for (int preset = 0; preset < superQuadricPresetCount; ++preset)
+                {
+                    const int offset = static_cast<int>(superQuadricShapeOffset(slices, segments, layer, preset));
+                    const double scale = superQuadricLayerScale(layer, layers);
+                    requests.push_back({preset, scale, offset});
+                    SuperQuadricShapesProducer(preset, perSolid.positions, perSolid.normals, perSolid.texCoords,
+                                               slices, segments, scale, false, offset, workers);
+                }
+            }
+            perSolidText = output.text();
+        }
+        CoutCapture output;
+        produceSuperQuadricLayers(batch.positions, batch.normals, batch.texCoords, slices, segments, layers, false,
+                                  workers);
+        EXPECT_TRUE(sameBits(perSolid.positions, batch.positions));
+        EXPECT_TRUE(sameBits(perSolid.normals, batch.normals));
+        EXPECT_TRUE(sameBits(perSolid.texCoords, batch.texCoords));
+        EXPECT_EQ(countMatches(output.take(), timingLine), layers * superQuadricPresetCount);
+        EXPECT_EQ(countMatches(perSolidText, timingLine), layers * superQuadricPresetCount);
+
+        // The second request gets no room: its line comes between the first and third solids' timing lines.
+        std::vector<SuperQuadricSolidRequest> withoutRoom(requests.begin(), requests.begin() + 3);
+        withoutRoom[1].offset = static_cast<int>(batch.positions.size());
+        SuperQuadricShapesProducer(withoutRoom, batch.positions, batch.normals, batch.texCoords, slices, segments,
+                                   false, workers);
+        const std::string noRoom = "SuperQuadricShapesProducer: no room in the geometry arrays for preset 1 \\(5 x "
+                                   "6\\) at offset [0-9]+, nothing produced\\.\n";
+        EXPECT_TRUE(std::regex_match(output.text(), std::regex(timingLine + noRoom + timingLine))) << output.text();
+    }
+}
+
 TEST(SuperQuadricProduction, TimingLineIsInMilliseconds)
 {
     // A shape that takes several milliseconds: the printed figure is the wall
