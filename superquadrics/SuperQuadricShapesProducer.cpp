@@ -256,6 +256,8 @@ void SuperQuadricShapesProducer(const std::vector<SuperQuadricSolidRequest>& req
     std::vector<int64_t> bandStart(solids.size() * workerCount);
     std::vector<int64_t> bandEnd(solids.size() * workerCount);
 
+    int64_t previousEnd = 0;
+    bool havePreviousEnd = false;
     for (std::size_t first = 0; first < requests.size(); first += solidsPerRun)
     {
         const std::size_t count = std::min(solidsPerRun, requests.size() - first);
@@ -292,6 +294,13 @@ void SuperQuadricShapesProducer(const std::vector<SuperQuadricSolidRequest>& req
                 start = std::min(start, bandStart[i * workerCount + band]);
                 end = std::max(end, bandEnd[i * workerCount + band]);
             }
+            // A thread starts on the next solid while another finishes this one: the wall time counted for a
+            // solid starts where the previous solid's ended, so the lines add up to the production's wall time.
+            if (havePreviousEnd)
+                start = std::max(start, previousEnd);
+            end = std::max(end, start);
+            previousEnd = havePreviousEnd ? std::max(previousEnd, end) : end;
+            havePreviousEnd = true;
             const double milliseconds = (static_cast<double>(end) * microsecondsPerTick -
                                          static_cast<double>(start) * microsecondsPerTick) *
                                         0.001;

@@ -94,8 +94,10 @@ struct SuperQuadricSolidRequest
 // run of the production pool: band k is row band k mod workerCount of solid
 // k / workerCount, and the threads claim bands in order, so they work on the same
 // solid at once and nobody waits between solids. Each solid's timing line gives
-// its wall time (from the first of its bands starting to the last one ending);
-// the lines are printed after the run, solid by solid, in order.
+// its wall time: from the first of its bands starting, or from the end of the
+// solid before it if that came later, to the last of its bands ending. So the
+// lines add up to the wall time of the whole batch. They are printed after the
+// run, solid by solid, in order.
 void SuperQuadricShapesProducer(const std::vector<SuperQuadricSolidRequest>& solids, SuperQuadricArray& positions,
                                 SuperQuadricArray& normals, SuperQuadricArray& texCoords, int slices,
                                 int segments, bool explodeGeometry, uint32_t workerCount);

@@ -601,6 +601,39 @@ TEST(SuperQuadricProduction, ABatchWritesWhatOneCallPerSolidWrites)
     }
 }
 
+// The timing lines of a batch add up to no more than its wall time: a solid's time starts where the one
+// before it ended, so work on two solids at once is not counted twice.
+TEST(SuperQuadricProduction, ABatchsTimingLinesAddUpToItsWallTime)
+{
+    const int slices = 30;
+    const int layers = 4;
+    Arrays arrays(0);
+    ASSERT_TRUE(allocateSuperQuadricArrays(arrays.positions, arrays.normals, arrays.texCoords, slices, slices,
+                                           layers));
+    for (uint32_t workers : {2u, 3u})
+    {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        CoutCapture output;
+        const auto start = std::chrono::steady_clock::now();
+        produceSuperQuadricLayers(arrays.positions, arrays.normals, arrays.texCoords, slices, slices, layers, false,
+                                  workers);
+        const double wallMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const std::string text = output.text();
+        const std::regex number("run time: ([0-9.e+-]+) msecs");
+        double sumMs = 0.0;
+        int lines = 0;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it)
+        {
+            sumMs += std::stod((*it)[1].str());
+            ++lines;
+        }
+        EXPECT_EQ(lines, layers * superQuadricPresetCount);
+        EXPECT_GT(sumMs, 0.0);
+        EXPECT_LE(sumMs, wallMs) << "the lines count overlapping work twice";
+    }
+}
+
 TEST(SuperQuadricProduction, TimingLineIsInMilliseconds)
 {
     // A shape that takes several milliseconds: the printed figure is the wall
