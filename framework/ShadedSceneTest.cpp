@@ -48,14 +48,7 @@ void ShadedSceneTest::buildLightingShader(int geometryShaderMode)
     if (geometryShaderMode < Tessaloom::NO_USE || geometryShaderMode >= Tessaloom::geometryShaderModeCount ||
         lightingShaders[geometryShaderMode])
         return;
-    // The same program initSurfaceLightingShaders makes for the mode: a geometry stage for PASS_THRU and
-    // CREATE_NORMAL_GEOMETRY where the driver has one, the normals drawn by CREATE_NORMAL_GEOMETRY.
-    const bool geometry = driverInfo != nullptr && Tessaloom::geometryShaderProgramsSupported(*driverInfo);
-    auto& program = lightingShaders[geometryShaderMode];
-    program = std::make_unique<Tessaloom::OpenGLShaderSurfaceLightingModels>(
-        driverInfo, geometry && geometryShaderMode != Tessaloom::NO_USE,
-        geometryShaderMode == Tessaloom::CREATE_NORMAL_GEOMETRY);
-    program->buildShaderProgram();
+    Tessaloom::initSurfaceLightingShader(driverInfo, geometryShaderMode, lightingShaders);
 }
 
 bool ShadedSceneTest::isTessellationActive() const

@@ -36,6 +36,10 @@ bool tessellationLODSupported(const OpenGLDriverInfo& driverInfo);
 // GeometryShaderMode (NO_USE, PASS_THRU, CREATE_NORMAL_GEOMETRY).
 void initSurfaceLightingShaders(const OpenGLDriverInfo* driverInfo, SurfaceLightingShaders& shaders);
 
+// Creates and builds the one of them for `mode` (a GeometryShaderMode), as
+// initSurfaceLightingShaders does, for a test that builds them on first use.
+void initSurfaceLightingShader(const OpenGLDriverInfo* driverInfo, int mode, SurfaceLightingShaders& shaders);
+
 // Creates and builds the three tessellated programs where tessellationLODSupported;
 // returns whether it did (otherwise the slots stay empty).
 bool initSurfaceLightingLODShaders(const OpenGLDriverInfo* driverInfo, SurfaceLightingLODShaders& shaders);
