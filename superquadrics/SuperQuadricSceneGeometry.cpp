@@ -25,6 +25,13 @@ void release(SuperQuadricArray& array)
     SuperQuadricArray().swap(array);
 }
 
+// Whether an array's storage is kept for a scene of `needed` doubles: it holds them and is at most
+// twice as large.
+bool keepsStorage(const SuperQuadricArray& array, size_t needed)
+{
+    return needed <= array.capacity() && array.capacity() / 2 <= needed;
+}
+
 // The producer's workers are the arrays' first writers: in huge pages a 50 x 50
 // five-layer rebuild takes one fault per 2 MB instead of one per 4 KB, which on a
 // virtual machine is most of the rebuild's time.
@@ -74,14 +81,30 @@ double superQuadricLayerScale(int layer, int repetition)
 bool allocateSuperQuadricArrays(SuperQuadricArray& positions, SuperQuadricArray& normals,
                                 SuperQuadricArray& texCoords, int slices, int segments, int repetition)
 {
-    release(positions);
-    release(normals);
-    release(texCoords);
-
     // The producer addresses shapes by an int offset.
     const SuperQuadricSceneCounts counts = superQuadricSceneCounts(slices, segments, repetition);
     if (counts.positionDoubles == 0 || counts.positionDoubles > static_cast<size_t>(INT_MAX))
+    {
+        release(positions);
+        release(normals);
+        release(texCoords);
         return false;
+    }
+    // A rebuild of about the same size (a layer more or less, a few slices) writes into the storage
+    // the last one made resident: fresh storage would be first touched by the producer's workers,
+    // and on a virtual machine those page faults cost more than producing the solids. Storage much
+    // larger than the scene needs is given back, and storage too small is replaced.
+    if (keepsStorage(positions, counts.positionDoubles) && keepsStorage(normals, counts.positionDoubles) &&
+        keepsStorage(texCoords, counts.texCoordDoubles))
+    {
+        positions.resize(counts.positionDoubles);
+        normals.resize(counts.positionDoubles);
+        texCoords.resize(counts.texCoordDoubles);
+        return true;
+    }
+    release(positions);
+    release(normals);
+    release(texCoords);
     try
     {
         positions.resize(counts.positionDoubles);

@@ -32,8 +32,10 @@ size_t superQuadricShapeOffset(int slices, int segments, int layer, int preset);
 // the last layer is full size and the others shrink inside it.
 double superQuadricLayerScale(int layer, int repetition);
 
-// Frees whatever the three arrays hold, then sizes them to the counts above,
-// without writing them (their contents are undefined until produced). Old storage is released first, so a rebuild never holds two copies.
+// Sizes the three arrays to the counts above without writing them (their contents are undefined until
+// produced). Storage that already holds the new size and is at most twice as large is kept, so a
+// rebuild of about the same size writes into pages already resident; otherwise the old storage is
+// released before the new is allocated, so a rebuild never holds two copies.
 // Returns false, with all three arrays empty and their memory released, when the
 // memory cannot be had or the sizes are not valid. Throws nothing.
 bool allocateSuperQuadricArrays(SuperQuadricArray& positions, SuperQuadricArray& normals,

@@ -774,6 +774,19 @@ TEST(SuperQuadricScene, AllocationSizesTheArraysExactly)
     EXPECT_EQ(normals.size(), counts.positionDoubles);
     EXPECT_EQ(texCoords.size(), counts.texCoordDoubles);
 
+    // A scene of about the same size writes into the storage it has; a larger one gets new storage.
+    const double* const kept = positions.data();
+    ASSERT_TRUE(allocateSuperQuadricArrays(positions, normals, texCoords, 5, 4, 2));
+    EXPECT_EQ(positions.size(), superQuadricSceneCounts(5, 4, 2).positionDoubles);
+    EXPECT_EQ(positions.data(), kept);
+    EXPECT_EQ(positions.capacity(), counts.positionDoubles);
+    EXPECT_EQ(texCoords.size(), superQuadricSceneCounts(5, 4, 2).texCoordDoubles);
+    ASSERT_TRUE(allocateSuperQuadricArrays(positions, normals, texCoords, 5, 4, 4));
+    EXPECT_EQ(positions.size(), superQuadricSceneCounts(5, 4, 4).positionDoubles);
+    EXPECT_EQ(normals.size(), superQuadricSceneCounts(5, 4, 4).positionDoubles);
+    ASSERT_TRUE(allocateSuperQuadricArrays(positions, normals, texCoords, 5, 4, 3));
+    EXPECT_EQ(positions.capacity(), superQuadricSceneCounts(5, 4, 4).positionDoubles);
+
     // Smaller settings give up the larger storage.
     ASSERT_TRUE(allocateSuperQuadricArrays(positions, normals, texCoords, 3, 3, 1));
     EXPECT_EQ(positions.size(), 1944u);
