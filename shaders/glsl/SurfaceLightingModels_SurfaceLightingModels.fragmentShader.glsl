@@ -137,10 +137,12 @@ vec3 lightDirection(int i, vec3 position, out float attenuation)
     return direction;
 }
 
-// Phong: the mirror direction of the light against the view direction.
-float phongSpecular(vec3 normal, vec3 lightDirection, vec3 viewDirection, float shininess)
+// Phong: the mirror direction of the light against the view direction. cosine is
+// dot(normal, lightDirection), which the caller has already: the mirror
+// direction is reflect(-lightDirection, normal) without computing it again.
+float phongSpecular(vec3 normal, vec3 lightDirection, float cosine, vec3 viewDirection, float shininess)
 {
-    vec3 reflected = reflect(-lightDirection, normal);
+    vec3 reflected = 2.0 * cosine * normal - lightDirection;
     return pow(max(dot(reflected, viewDirection), 0.0), shininess);
 }
 
@@ -264,7 +266,7 @@ vec4 litSurfaceColor(vec3 interpolatedNormal, vec3 eyeVector, vec4 color, vec2 t
             else if (LIGHTING_MODEL == TOON)
                 highlight = toonSpecular(normal, toLight, viewDirection, shininess);
             else
-                highlight = phongSpecular(normal, toLight, viewDirection, shininess);
+                highlight = phongSpecular(normal, toLight, cosine, viewDirection, shininess);
             specular += attenuation * lightFacing * highlight * LIGHT_SPECULAR(i) * specularColor;
         }
 
