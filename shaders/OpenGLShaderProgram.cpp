@@ -1,5 +1,7 @@
 #include "shaders/OpenGLShaderProgram.h"
 
+#include "shaders/SurfaceLightingVariant.h"
+
 namespace Tessaloom
 {
 OpenGLShaderProgram::OpenGLShaderProgram(const OpenGLDriverInfo* driverInfo) : driverInfo(driverInfo)
@@ -75,6 +77,63 @@ bool OpenGLShaderProgram::bothSidesShareMaterial()
                 return false;
     }
     return true;
+}
+
+namespace
+{
+bool rgbAllEqual(const GLfloat colour[4], GLfloat value)
+{
+    return colour[0] == value && colour[1] == value && colour[2] == value;
+}
+
+// Bit i set where light i's colour `parameter` is value in red, green and blue.
+int lightColourMask(int lights, GLenum parameter, GLfloat value)
+{
+    GLint maxLights = 0;
+    glGetIntegerv(GL_MAX_LIGHTS, &maxLights);
+    int mask = 0;
+    for (int i = 0; i < lights && i < maxLights && i < 30; ++i)
+    {
+        GLfloat colour[4] = {-1, -1, -1, -1};
+        glGetLightfv(static_cast<GLenum>(GL_LIGHT0 + i), parameter, colour);
+        if (rgbAllEqual(colour, value))
+            mask |= 1 << i;
+    }
+    return mask;
+}
+
+// Both sides' material colour `parameter` is black in red, green and blue, and
+// colour material does not replace it with the vertex colour.
+bool materialColourIsBlack(GLenum parameter)
+{
+    if (glIsEnabled(GL_COLOR_MATERIAL) == GL_TRUE)
+    {
+        GLint tracked = GL_AMBIENT_AND_DIFFUSE;
+        glGetIntegerv(GL_COLOR_MATERIAL_PARAMETER, &tracked);
+        if (static_cast<GLenum>(tracked) == parameter)
+            return false;
+    }
+    for (const GLenum face : {GL_FRONT, GL_BACK})
+    {
+        GLfloat colour[4] = {-1, -1, -1, -1};
+        glGetMaterialfv(face, parameter, colour);
+        if (!rgbAllEqual(colour, 0.0f))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+void OpenGLShaderProgram::readLightingState(SurfaceLightingVariant& key)
+{
+    if (key.enforceColor)
+        return;
+    key.frontMaterialOnly = bothSidesShareMaterial();
+    key.lightsWithoutAmbient = lightColourMask(key.numberOfLights, GL_AMBIENT, 0.0f);
+    key.whiteLights = lightColourMask(key.numberOfLights, GL_DIFFUSE, 1.0f) &
+                      lightColourMask(key.numberOfLights, GL_SPECULAR, 1.0f);
+    key.noEmission = materialColourIsBlack(GL_EMISSION);
+    key.noSpecular = materialColourIsBlack(GL_SPECULAR);
 }
 
 void OpenGLShaderProgram::rememberLinkStatus()

@@ -19,6 +19,8 @@
 
 namespace Tessaloom
 {
+struct SurfaceLightingVariant;
+
 class OpenGLShaderProgram
 {
   public:
@@ -66,6 +68,13 @@ class OpenGLShaderProgram
     // specular colour and shininess, and colour material does not track one of
     // them on one side only.
     static bool bothSidesShareMaterial();
+
+    // Fills in what a lit surface lighting variant takes from the GL state besides
+    // the light positions: whether both sides share their material, and which
+    // light and material colours it may have as constants (black ambient, white
+    // diffuse and specular lights, black emission and specular colour). Lights
+    // 0 .. key.numberOfLights - 1; nothing for a variant that lights nothing.
+    static void readLightingState(SurfaceLightingVariant& key);
 
     // glUseProgram with this program if it is a valid program object.
     void useProgram();

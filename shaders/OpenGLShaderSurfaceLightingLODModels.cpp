@@ -104,7 +104,7 @@ void OpenGLShaderSurfaceLightingLODModels::drawWithVariant(const UniformValueLis
     SurfaceLightingVariant key =
         surfaceLightingLODVariantOf(values, directionalLightMask(maxSpecialisedLights), patchVertices);
     // The outline's variant (no lighting) stays one for every material.
-    key.frontMaterialOnly = !key.enforceColor && bothSidesShareMaterial();
+    readLightingState(key);
     key.facingFromNormal = !key.enforceColor && facingFromNormal;
     const auto build = [&]()
     {

@@ -88,7 +88,7 @@ void OpenGLShaderSurfaceLightingModels::drawWithVariant(const UniformValueList& 
     SurfaceLightingVariant key =
         surfaceLightingVariantOf(values, directionalLightMask(maxSpecialisedLights));
     // The outline's variant (no lighting) stays one for every material.
-    key.frontMaterialOnly = !key.enforceColor && bothSidesShareMaterial();
+    readLightingState(key);
     const auto build = [&]()
     {
         auto made = std::make_unique<OpenGLShaderSurfaceLightingModels>(driverInfo, useGeometryShader,

@@ -81,6 +81,15 @@ void writeVariantDefines(ShaderSourceHeader& header, const SurfaceLightingVarian
     header.writeValueDefine("SPECIALISED_DIRECTIONAL_LIGHTS", std::to_string(variant.directionalLights));
     if (variant.frontMaterialOnly)
         header.writeFlagDefine("SPECIALISED_FRONT_MATERIAL_ONLY", true);
+    // Written only where they take something out, so that other variants' headers stay as they were.
+    if (variant.lightsWithoutAmbient != 0)
+        header.writeValueDefine("SPECIALISED_LIGHTS_WITHOUT_AMBIENT", std::to_string(variant.lightsWithoutAmbient));
+    if (variant.whiteLights != 0)
+        header.writeValueDefine("SPECIALISED_WHITE_LIGHTS", std::to_string(variant.whiteLights));
+    if (variant.noEmission)
+        header.writeFlagDefine("SPECIALISED_NO_EMISSION", true);
+    if (variant.noSpecular)
+        header.writeFlagDefine("SPECIALISED_NO_SPECULAR", true);
     if (variant.facingFromNormal)
         header.writeFlagDefine("SPECIALISED_FACING_FROM_NORMAL", true);
     if (variant.lodModel >= 0)

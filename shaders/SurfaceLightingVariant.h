@@ -32,6 +32,14 @@ struct SurfaceLightingVariant
     // Front and back faces have the same emission, specular colour and shininess (read from the GL
     // state, as directionalLights): the variant reads gl_FrontMaterial alone. Not a uniform either.
     bool frontMaterialOnly = false;
+    // Colours of the GL state the variant has as constants instead of reading them per fragment (read
+    // from the GL state, as directionalLights; none of them a uniform). Bit i of lightsWithoutAmbient:
+    // light i's ambient colour is black; bit i of whiteLights: its diffuse and specular colours are
+    // white. noEmission, noSpecular: both sides have a black emission or specular colour.
+    int lightsWithoutAmbient = 0;
+    int whiteLights = 0;
+    bool noEmission = false;
+    bool noSpecular = false;
     // The fragment stage tells the side of a surface from its normal and the view instead of
     // gl_FrontFacing: for polygons drawn as lines on a driver that fails to pass the facing to
     // lines of tessellated patches (set by the caller, not a uniform).
@@ -44,7 +52,8 @@ struct SurfaceLightingVariant
     {
         return std::tie(lightingModel, orenNayar, texturing, texturingMode, sphereMapCoordinates, fog,
                         enforceColor, gammaCorrection, numberOfLights, directionalLights, frontMaterialOnly,
-                        facingFromNormal, lodModel, patchCorners);
+                        lightsWithoutAmbient, whiteLights, noEmission, noSpecular, facingFromNormal, lodModel,
+                        patchCorners);
     }
 };
 

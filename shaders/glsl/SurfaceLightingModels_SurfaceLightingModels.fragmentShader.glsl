@@ -65,6 +65,37 @@ uniform bool gammaCorrection;
 #define NUMBER_OF_LIGHTS numberOfLights
 #define LIGHT_IS_DIRECTIONAL(i, position) ((position).w == 0.0)
 #endif
+
+// Colours of the lights and the material that a variant may have as constants
+// (the host reads them from the GL state when it picks the variant): bit i of
+// SPECIALISED_LIGHTS_WITHOUT_AMBIENT set means light i's ambient colour is black,
+// bit i of SPECIALISED_WHITE_LIGHTS that its diffuse and specular colours are
+// white; SPECIALISED_NO_EMISSION and SPECIALISED_NO_SPECULAR mean a black
+// emission and specular colour on both sides. Each uniform read a constant
+// replaces is one load less per fragment, and a black specular colour leaves out
+// the highlight altogether. Without the defines every value is read.
+#ifdef SPECIALISED_LIGHTS_WITHOUT_AMBIENT
+#define LIGHT_HAS_AMBIENT(i) (((SPECIALISED_LIGHTS_WITHOUT_AMBIENT >> (i)) & 1) == 0)
+#else
+#define LIGHT_HAS_AMBIENT(i) true
+#endif
+#ifdef SPECIALISED_WHITE_LIGHTS
+#define LIGHT_IS_WHITE(i) (((SPECIALISED_WHITE_LIGHTS >> (i)) & 1) != 0)
+#else
+#define LIGHT_IS_WHITE(i) false
+#endif
+#define LIGHT_DIFFUSE(i) (LIGHT_IS_WHITE(i) ? vec3(1.0) : gl_LightSource[i].diffuse.rgb)
+#define LIGHT_SPECULAR(i) (LIGHT_IS_WHITE(i) ? vec3(1.0) : gl_LightSource[i].specular.rgb)
+#if defined(SPECIALISED_NO_EMISSION)
+const bool EMISSION = false;
+#else
+const bool EMISSION = true;
+#endif
+#if defined(SPECIALISED_NO_SPECULAR)
+const bool SPECULAR = false;
+#else
+const bool SPECULAR = true;
+#endif
 uniform sampler2D texture; // texture unit 0
 uniform float opacity;
 
@@ -106,10 +137,12 @@ vec3 lightDirection(int i, vec3 position, out float attenuation)
     return direction;
 }
 
-// Phong: the mirror direction of the light against the view direction.
-float phongSpecular(vec3 normal, vec3 lightDirection, vec3 viewDirection, float shininess)
+// Phong: the mirror direction of the light against the view direction. cosine is
+// dot(normal, lightDirection), which the caller has already: the mirror
+// direction is reflect(-lightDirection, normal) without computing it again.
+float phongSpecular(vec3 normal, vec3 lightDirection, float cosine, vec3 viewDirection, float shininess)
 {
-    vec3 reflected = reflect(-lightDirection, normal);
+    vec3 reflected = 2.0 * cosine * normal - lightDirection;
     return pow(max(dot(reflected, viewDirection), 0.0), shininess);
 }
 
@@ -182,13 +215,15 @@ vec4 litSurfaceColor(vec3 interpolatedNormal, vec3 eyeVector, vec4 color, vec2 t
 #if defined(SPECIALISED_FRONT_MATERIAL_ONLY)
     // Both sides have the same material here (the variant was picked for that):
     // the back material is not read at all.
-    vec4 emission = gl_FrontMaterial.emission;
-    vec4 specularColor = gl_FrontMaterial.specular;
-    float shininess = max(gl_FrontMaterial.shininess, 1.0);
+    vec3 emission = EMISSION ? gl_FrontMaterial.emission.rgb : vec3(0.0);
+    vec3 specularColor = SPECULAR ? gl_FrontMaterial.specular.rgb : vec3(0.0);
+    float shininess = SPECULAR ? max(gl_FrontMaterial.shininess, 1.0) : 1.0;
 #else
-    vec4 emission = frontFacing ? gl_FrontMaterial.emission : gl_BackMaterial.emission;
-    vec4 specularColor = frontFacing ? gl_FrontMaterial.specular : gl_BackMaterial.specular;
-    float shininess = max(frontFacing ? gl_FrontMaterial.shininess : gl_BackMaterial.shininess, 1.0);
+    vec3 emission = EMISSION ? (frontFacing ? gl_FrontMaterial.emission.rgb : gl_BackMaterial.emission.rgb) : vec3(0.0);
+    vec3 specularColor =
+        SPECULAR ? (frontFacing ? gl_FrontMaterial.specular.rgb : gl_BackMaterial.specular.rgb) : vec3(0.0);
+    float shininess =
+        SPECULAR ? max(frontFacing ? gl_FrontMaterial.shininess : gl_BackMaterial.shininess, 1.0) : 1.0;
 #endif
 
     vec4 baseColor = color;
@@ -221,22 +256,26 @@ vec4 litSurfaceColor(vec3 interpolatedNormal, vec3 eyeVector, vec4 color, vec2 t
         float lightFacing = clamp(cosine * 8.0, 0.0, 1.0);
         float diffuse = OREN_NAYAR ? orenNayarDiffuse(normal, toLight, viewDirection, OREN_NAYAR_ROUGHNESS)
                                    : max(cosine, 0.0);
-        float highlight;
-        if (LIGHTING_MODEL == BLINN_PHONG || LIGHTING_MODEL == GOOCH)
-            highlight = blinnPhongSpecular(normal, toLight, viewDirection, shininess);
-        else if (LIGHTING_MODEL == GAUSSIAN)
-            highlight = gaussianSpecular(normal, toLight, viewDirection, shininess);
-        else if (LIGHTING_MODEL == TOON)
-            highlight = toonSpecular(normal, toLight, viewDirection, shininess);
-        else
-            highlight = phongSpecular(normal, toLight, viewDirection, shininess);
+        if (SPECULAR)
+        {
+            float highlight;
+            if (LIGHTING_MODEL == BLINN_PHONG || LIGHTING_MODEL == GOOCH)
+                highlight = blinnPhongSpecular(normal, toLight, viewDirection, shininess);
+            else if (LIGHTING_MODEL == GAUSSIAN)
+                highlight = gaussianSpecular(normal, toLight, viewDirection, shininess);
+            else if (LIGHTING_MODEL == TOON)
+                highlight = toonSpecular(normal, toLight, viewDirection, shininess);
+            else
+                highlight = phongSpecular(normal, toLight, cosine, viewDirection, shininess);
+            specular += attenuation * lightFacing * highlight * LIGHT_SPECULAR(i) * specularColor;
+        }
 
-        ambientLight += attenuation * gl_LightSource[i].ambient.rgb;
-        diffuseLight += attenuation * gl_LightSource[i].diffuse.rgb * diffuse;
-        specular += attenuation * lightFacing * highlight * gl_LightSource[i].specular.rgb * specularColor.rgb;
+        if (LIGHT_HAS_AMBIENT(i))
+            ambientLight += attenuation * gl_LightSource[i].ambient.rgb;
+        diffuseLight += attenuation * LIGHT_DIFFUSE(i) * diffuse;
         if (LIGHTING_MODEL == GOOCH)
         {
-            float strength = attenuation * dot(gl_LightSource[i].diffuse.rgb, vec3(1.0 / 3.0));
+            float strength = attenuation * dot(LIGHT_DIFFUSE(i), vec3(1.0 / 3.0));
             strongestLight = max(strongestLight, strength);
             facingWarmth = max(facingWarmth, strength * 0.5 * (1.0 + cosine));
         }
@@ -251,12 +290,12 @@ vec4 litSurfaceColor(vec3 interpolatedNormal, vec3 eyeVector, vec4 color, vec2 t
         diffuseLight = tint * toonBands(intensity);
     }
 
-    vec3 ambientAndDiffuse = emission.rgb + (ambientLight + diffuseLight) * baseColor.rgb;
+    vec3 ambientAndDiffuse = emission + (ambientLight + diffuseLight) * baseColor.rgb;
     if (LIGHTING_MODEL == GOOCH)
     {
         float warmth = strongestLight > 1.0e-6 ? facingWarmth / strongestLight
                                                : 0.5 * (1.0 + dot(normal, viewDirection));
-        ambientAndDiffuse = emission.rgb + goochColor(baseColor.rgb, clamp(warmth, 0.0, 1.0));
+        ambientAndDiffuse = emission + goochColor(baseColor.rgb, clamp(warmth, 0.0, 1.0));
     }
 
     vec4 result = vec4(ambientAndDiffuse, baseColor.a);

@@ -152,8 +152,9 @@ TEST(SurfaceLightingVariant, DefinesGoBeforeTheClosingLineDirective)
               header.text());
 }
 
-// The shared-material flag and the facing-from-normal flag are keys of their own and each
-// adds only its define; a variant without them has the header text it always had.
+// The flags and masks read from the GL state (shared material, facing from the normal, the light
+// and material colours taken as constants) are keys of their own and each adds only its define; a
+// variant without them has the header text it always had.
 TEST(SurfaceLightingVariant, FlagsSetByTheCallerAreTheirOwnVariantsAndDefines)
 {
     auto definesOf = [](const SurfaceLightingVariant& variant)
@@ -170,6 +171,8 @@ TEST(SurfaceLightingVariant, FlagsSetByTheCallerAreTheirOwnVariantsAndDefines)
     const Case cases[] = {
         {&SurfaceLightingVariant::frontMaterialOnly, "SPECIALISED_FRONT_MATERIAL_ONLY"},
         {&SurfaceLightingVariant::facingFromNormal, "SPECIALISED_FACING_FROM_NORMAL"},
+        {&SurfaceLightingVariant::noEmission, "SPECIALISED_NO_EMISSION"},
+        {&SurfaceLightingVariant::noSpecular, "SPECIALISED_NO_SPECULAR"},
     };
     const SurfaceLightingVariant plain;
     for (const Case& c : cases)
@@ -181,6 +184,34 @@ TEST(SurfaceLightingVariant, FlagsSetByTheCallerAreTheirOwnVariantsAndDefines)
         EXPECT_EQ(std::string::npos, definesOf(plain).find(c.define));
         EXPECT_EQ(definesOf(plain) + "#define " + c.define + " 1\n", definesOf(flagged));
     }
+    // The light colour masks, the same way with their value.
+    struct MaskCase
+    {
+        int SurfaceLightingVariant::*mask;
+        const char* define;
+    };
+    const MaskCase masks[] = {
+        {&SurfaceLightingVariant::lightsWithoutAmbient, "SPECIALISED_LIGHTS_WITHOUT_AMBIENT"},
+        {&SurfaceLightingVariant::whiteLights, "SPECIALISED_WHITE_LIGHTS"},
+    };
+    for (const MaskCase& c : masks)
+    {
+        SurfaceLightingVariant one;
+        one.*c.mask = 1;
+        SurfaceLightingVariant both;
+        both.*c.mask = 3;
+        EXPECT_FALSE(plain == one) << c.define;
+        EXPECT_FALSE(one == both) << c.define;
+        EXPECT_TRUE(one < both || both < one) << c.define;
+        EXPECT_EQ(std::string::npos, definesOf(plain).find(c.define));
+        EXPECT_EQ(definesOf(plain) + "#define " + c.define + " 3\n", definesOf(both));
+    }
+    SurfaceLightingVariant ambientFree;
+    ambientFree.lightsWithoutAmbient = 1;
+    SurfaceLightingVariant white;
+    white.whiteLights = 1;
+    EXPECT_FALSE(ambientFree == white) << "the two masks are different keys";
+
     SurfaceLightingVariant both;
     both.frontMaterialOnly = true;
     both.facingFromNormal = true;
