@@ -1138,11 +1138,12 @@ static std::size_t settledHeapInUse()
     return lowest;
 }
 
-// The environment target is remade at every resize. Its colour texture, sampled by the scene pass, was
-// still bound when the next frame's environment pass rendered into it, and Mesa then kept the texture's
-// storage after it was deleted: every resize with environment mapping on left a window-sized texture
-// behind for the rest of the session (the soak's model viewer grew by megabytes a minute). Resizes with
-// the environment on, in both lighting pipelines, leave the heap where the first ones left it.
+// The environment target is remade at every resize. The scene pass leaves its colour texture bound, the
+// HUD leaves 2D texturing on, and the frame-rate text was drawn into its cache with both still so: Mesa
+// then kept the texture's storage after it was deleted, so every resize with environment mapping on left
+// a window-sized texture behind for the rest of the session (the soak's model viewer grew by megabytes a
+// minute). Resizes with the environment on and a new frame-rate text each frame, in both lighting
+// pipelines, leave the heap where the first ones left it.
 TEST_F(ModelLoaderTestsGL, ResizesWithEnvironmentMappingLeaveNoTargetsBehind)
 {
     if (TL_UNDER_SANITIZER)
