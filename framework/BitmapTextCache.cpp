@@ -50,6 +50,49 @@ bool blendingKeepsOpaqueFragments()
     return equation[0] == GL_FUNC_ADD && equation[1] == GL_FUNC_ADD && sourceIsOne(factors[0]) &&
            destinationIsZero(factors[1]) && sourceIsOne(factors[2]) && destinationIsZero(factors[3]);
 }
+
+// The 2D texture bound to each fixed-function texture unit, each unbound (the active unit is kept).
+std::vector<GLuint> unbindTextures2D()
+{
+    GLint units = 1;
+    if (GLEW_VERSION_1_3)
+        glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    GLint activeUnit = GL_TEXTURE0;
+    if (GLEW_VERSION_1_3)
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+    std::vector<GLuint> bound(static_cast<size_t>(units > 0 ? units : 1), 0);
+    for (size_t unit = 0; unit < bound.size(); ++unit)
+    {
+        if (GLEW_VERSION_1_3)
+            glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+        GLint texture = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        bound[unit] = static_cast<GLuint>(texture);
+        if (texture != 0)
+            glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    if (GLEW_VERSION_1_3)
+        glActiveTexture(static_cast<GLenum>(activeUnit));
+    return bound;
+}
+
+// Binds again what unbindTextures2D found (the active unit is kept).
+void bindTextures2D(const std::vector<GLuint>& bound)
+{
+    GLint activeUnit = GL_TEXTURE0;
+    if (GLEW_VERSION_1_3)
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+    for (size_t unit = 0; unit < bound.size(); ++unit)
+    {
+        if (bound[unit] == 0)
+            continue;
+        if (GLEW_VERSION_1_3)
+            glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+        glBindTexture(GL_TEXTURE_2D, bound[unit]);
+    }
+    if (GLEW_VERSION_1_3)
+        glActiveTexture(static_cast<GLenum>(activeUnit));
+}
 } // namespace
 
 void drawBitmapLines(const std::vector<HUDLine>& lines, const float colour[4], int width, int height)
@@ -156,6 +199,11 @@ bool BitmapTextCache::renderIntoTexture()
     }
     // Pushed while the window's framebuffer is bound: its draw buffer comes back.
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_VIEWPORT_BIT);
+    // No 2D texture of the scene's is bound while the bitmaps are drawn (bound again after): it would
+    // tint the glyphs (bitmaps leave 2D texturing on), and Mesa keeps the storage of a texture bound
+    // while bitmaps are drawn into a framebuffer object after the texture is deleted. The model
+    // viewer's environment map, remade at every resize, stayed in memory that way.
+    const std::vector<GLuint> sceneTextures = unbindTextures2D();
 
     GLuint frameBuffer = 0;
     glGenFramebuffersEXT(1, &frameBuffer);
@@ -182,6 +230,7 @@ bool BitmapTextCache::renderIntoTexture()
 
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(previousFrameBuffer));
     glDeleteFramebuffersEXT(1, &frameBuffer);
+    bindTextures2D(sceneTextures);
     glPopAttrib();
     if (GLEW_VERSION_2_0)
         glUseProgram(static_cast<GLuint>(previousProgram));

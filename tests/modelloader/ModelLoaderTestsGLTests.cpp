@@ -4,11 +4,16 @@
 #include "modelloader/ModelLoaderTests.h"
 #include "shaders/OpenGLShaderSurfaceLightingLODModels.h"
 
+#include "SanitizerSkip.h"
+
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +22,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -1105,5 +1111,73 @@ TEST_F(ModelLoaderTestsGL, TessellatedPolygonsDrawnAsLinesLeaveTheHeapWhole)
         }
         key(mode);
     }
+    EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned"));
+}
+
+// Bytes the heap has handed out and not had back, once the driver's own threads are done (the lowest
+// of readings 50 ms apart, ended when two agree, within a second).
+static std::size_t settledHeapInUse()
+{
+    glFinish();
+    auto inUse = []
+    {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    std::size_t lowest = inUse();
+    std::size_t previous = lowest;
+    for (int reading = 0; reading < 20; ++reading)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::size_t now = inUse();
+        lowest = std::min(lowest, now);
+        if (now == previous)
+            break;
+        previous = now;
+    }
+    return lowest;
+}
+
+// The environment target is remade at every resize. The scene pass leaves its colour texture bound, the
+// HUD leaves 2D texturing on, and the frame-rate text was drawn into its cache with both still so: Mesa
+// then kept the texture's storage after it was deleted, so every resize with environment mapping on left
+// a window-sized texture behind for the rest of the session (the soak's model viewer grew by megabytes a
+// minute). Resizes with the environment on and a new frame-rate text each frame, in both lighting
+// pipelines, leave the heap where the first ones left it.
+TEST_F(ModelLoaderTestsGL, ResizesWithEnvironmentMappingLeaveNoTargetsBehind)
+{
+    if (TL_UNDER_SANITIZER)
+        GTEST_SKIP() << "the sanitizer's allocator does not report the heap in use through mallinfo2";
+    start("square.ply");
+    if (!test->capabilities.frameBufferObject)
+        GTEST_SKIP() << "the driver lacks GL_EXT_framebuffer_object";
+    for (unsigned char model : {'1', '2'})
+    {
+        SCOPED_TRACE(std::string("lighting model ") + static_cast<char>(model));
+        key(model);
+        key('e');
+        constexpr int rounds = 10;
+        std::size_t afterFirstRounds = 0;
+        for (int round = 0; round < rounds; ++round)
+        {
+            // Sizes within the window, so every frame is drawn in full; each a different size.
+            test->changeSize(width - 8 * round, height - 6 * round);
+            for (int f = 0; f < 2; ++f)
+            {
+                // A new frame-rate text each frame, as the program shows every second.
+                test->frameRateText = std::to_string(round * 2 + f) + ".0 FPS";
+                test->renderScene();
+            }
+            if (round == 1)
+                afterFirstRounds = settledHeapInUse();
+        }
+        const std::size_t afterAllRounds = settledHeapInUse();
+        key('e');
+        // Each target kept would add over 1 MB (a 600 x 450 RGBA texture), 8 MB over the last eight rounds.
+        EXPECT_LT(static_cast<double>(afterAllRounds), static_cast<double>(afterFirstRounds) + 2.0 * width * height * 4)
+            << "heap in use after 2 resizes " << afterFirstRounds << " B, after " << rounds << " resizes "
+            << afterAllRounds << " B";
+    }
+    test->changeSize(width, height);
     EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned"));
 }
