@@ -3,9 +3,10 @@
 import os
 import subprocess
 import tempfile
+import time
 import unittest
 
-from tessaloom_e2e import BINARY, ROOT, Tessaloom, frame_rates, image_difference, pixel, run_to_end
+from tessaloom_e2e import BINARY, DEFAULT_TIMEOUT, ROOT, Tessaloom, frame_rates, image_difference, pixel, run_to_end
 
 USAGE = (
     "\nUsage: %s\n"
@@ -92,6 +93,26 @@ def _runs_sanitized(pid):
     return "libasan" in text or "libtsan" in text
 
 
+def _heap_advice_until_first_frame(app):
+    """Whether the heap carried the huge-page advice at any reading from the start of the process to
+    its first frame-rate line. The advice holds from the first allocations after the program has
+    executed itself again until its first return of freed memory, about a second after the window
+    settles, which gives the heap back in small pages: a single reading after the first frame would
+    race with that return on a busy machine."""
+    seen = False
+    deadline = time.monotonic() + DEFAULT_TIMEOUT
+    while time.monotonic() < deadline and app.proc.poll() is None:
+        try:
+            seen = seen or _heap_huge_page_advice(app.proc.pid)
+        except OSError:
+            pass
+        app.drain()
+        if any(l.startswith("Current framerate: ") for l in app.lines):
+            return seen
+        time.sleep(0.005)
+    raise AssertionError("no frame-rate line from the program")
+
+
 class HeapPagesEndToEnd(unittest.TestCase):
     def test_the_heap_asks_for_huge_pages_unless_the_user_set_it(self):
         cases = (
@@ -100,8 +121,10 @@ class HeapPagesEndToEnd(unittest.TestCase):
             ("glibc.malloc.hugetlb=0", False),
         )
         for given, advised in cases:
-            app = Tessaloom.start("-test", "1", env={"GLIBC_TUNABLES": given})
+            app = Tessaloom.start("-test", "1", env={"GLIBC_TUNABLES": given}, wait_for_frames=False)
             try:
+                seen_advice = _heap_advice_until_first_frame(app)
+                app.find_window()
                 # Executed again in the same process: this pid runs with the setting added. (glibc
                 # splits the variable at its colons in place when it reads it, so look for the entry.)
                 with open("/proc/%d/environ" % app.proc.pid, "rb") as environ:
@@ -110,7 +133,7 @@ class HeapPagesEndToEnd(unittest.TestCase):
                 if given:
                     self.assertIn(given.encode(), variables)
                 if not _runs_sanitized(app.proc.pid):
-                    self.assertEqual(advised, _heap_huge_page_advice(app.proc.pid), given)
+                    self.assertEqual(advised, seen_advice, given)
                 # Once, from the program that runs: the option summary is not printed twice.
                 self.assertEqual(1, app.output().count("Starting now with options:"), given)
             finally:
