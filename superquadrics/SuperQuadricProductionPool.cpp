@@ -5,6 +5,8 @@
 #include <exception>
 #include <thread>
 
+#include <pthread.h>
+
 namespace
 {
 // How long a waiting thread polls before it blocks. A rebuild hands out the next
@@ -82,6 +84,7 @@ SuperQuadricProductionPool::RunResult SuperQuadricProductionPool::run(unsigned b
             workers.reserve(workers.size() + 1);
             workers.emplace_back(&SuperQuadricProductionPool::workerLoop, this, generation - 1);
             aliveWorkers.store(static_cast<unsigned>(workers.size()), std::memory_order_release);
+            workersSteered = false;
         }
         catch (const std::exception& exception)
         {
@@ -90,6 +93,9 @@ SuperQuadricProductionPool::RunResult SuperQuadricProductionPool::run(unsigned b
         }
     }
     result.firstUnstartedBand = std::min(threadsWanted, static_cast<unsigned>(workers.size()) + 1);
+
+    if (threadsWanted > 1 && !workers.empty())
+        keepWorkersOffCallersProcessor();
 
     jobFunction = function;
     jobContext = context;
@@ -110,6 +116,25 @@ SuperQuadricProductionPool::RunResult SuperQuadricProductionPool::run(unsigned b
     runClaimedBands(generation);
     waitForCountdown();
     return result;
+}
+
+void SuperQuadricProductionPool::keepWorkersOffCallersProcessor()
+{
+    const int callerProcessor = sched_getcpu();
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (callerProcessor < 0 || callerProcessor >= CPU_SETSIZE ||
+        sched_getaffinity(0, sizeof(allowed), &allowed) != 0 || !CPU_ISSET(callerProcessor, &allowed) ||
+        CPU_COUNT(&allowed) < 2)
+        return;
+    CPU_CLR(callerProcessor, &allowed);
+    if (workersSteered && CPU_EQUAL(&allowed, &workersProcessors))
+        return;
+    // A worker whose set cannot be changed keeps the one it has: it is only slower.
+    for (boost::thread& worker : workers)
+        pthread_setaffinity_np(worker.native_handle(), sizeof(allowed), &allowed);
+    workersProcessors = allowed;
+    workersSteered = true;
 }
 
 void SuperQuadricProductionPool::runClaimedBands(uint64_t generation)

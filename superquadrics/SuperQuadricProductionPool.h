@@ -8,12 +8,19 @@
 // briefly (the next solid of a rebuild follows within microseconds), then block
 // until the next run or stop().
 //
+// Each run keeps the workers off the processor the caller is on. After a rebuild's
+// idle seconds the scheduler tends to wake a worker onto the waker's processor,
+// where it only takes turns with the caller while the other processors idle: a
+// two-thread run then took as long as a one-thread run.
+//
 // Workers are started on demand, when a run has more bands than there are
 // workers; stop() joins them all, and the next run starts them again. Runs come
 // from one thread at a time (the GLUT main thread); a run must not be started
 // from inside a band.
 
 #include <boost/thread/thread.hpp>
+
+#include <sched.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -67,6 +74,9 @@ class SuperQuadricProductionPool
     // Claims and runs bands of the run `generation` until none is left.
     void runClaimedBands(uint64_t generation);
     void waitForCountdown();
+    // Lets the workers run on every processor the caller may use except the one it is on now, when
+    // there is another one; a no-op while that set is the one already applied.
+    void keepWorkersOffCallersProcessor();
 
     // The run's state in one word, so that a band is claimed only for the run
     // it belongs to: generation (upper 32 bits), next unclaimed band (16 bits),
@@ -79,6 +89,10 @@ class SuperQuadricProductionPool
 
     std::vector<boost::thread> workers;
     std::atomic<unsigned> aliveWorkers{0};
+    // The processors the workers were last allowed (valid while workersSteered holds; a new worker
+    // inherits the caller's set, so starting one clears it).
+    cpu_set_t workersProcessors{};
+    bool workersSteered = false;
 
     // The job of the current run, written by the caller before the run's state
     // is published and read by a thread after it has claimed a band of it; the

@@ -322,6 +322,57 @@ TEST(SuperQuadricProductionPool, CallerRunsBandZeroAndTheWorkersClaimTheOthers)
     EXPECT_EQ(pool.workerCount(), 0u);
 }
 
+namespace
+{
+// Band 1 (2 ms, so that a worker claims it) records the processors its thread may run on.
+struct AffinityRecord
+{
+    std::thread::id thread;
+    cpu_set_t allowed;
+};
+
+void recordAffinity(void* context, unsigned band)
+{
+    if (band == 1)
+    {
+        AffinityRecord& record = *static_cast<AffinityRecord*>(context);
+        record.thread = std::this_thread::get_id();
+        CPU_ZERO(&record.allowed);
+        sched_getaffinity(0, sizeof(record.allowed), &record.allowed);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+} // namespace
+
+TEST(SuperQuadricProductionPool, WorkersRunOffTheCallersProcessor)
+{
+    // After a rebuild's idle seconds the scheduler would wake a worker onto the caller's processor,
+    // where the two take turns: each run leaves the workers every processor but the caller's.
+    cpu_set_t processes;
+    CPU_ZERO(&processes);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(processes), &processes), 0);
+    if (CPU_COUNT(&processes) < 2)
+        GTEST_SKIP() << "one usable processor: there is no other one to keep the workers on";
+    SuperQuadricProductionPool pool;
+    int checked = 0;
+    for (int round = 0; round < 20 && checked < 3; ++round)
+    {
+        AffinityRecord record{};
+        pool.run(2, &recordAffinity, &record);
+        if (record.thread == std::this_thread::get_id())
+            continue; // the caller claimed band 1 itself
+        ++checked;
+        cpu_set_t outside;
+        CPU_XOR(&outside, &record.allowed, &processes);
+        cpu_set_t extra;
+        CPU_AND(&extra, &outside, &record.allowed);
+        EXPECT_EQ(CPU_COUNT(&extra), 0) << "a worker may run outside the process's processors";
+        EXPECT_EQ(CPU_COUNT(&record.allowed), CPU_COUNT(&processes) - 1);
+    }
+    EXPECT_GT(checked, 0);
+    pool.stop();
+}
+
 TEST(SuperQuadricProduction, WorkersAreStartedOnceAndJoinedByStop)
 {
     // Threads are started for the first solid, reused for every later one, and
