@@ -20,6 +20,44 @@ using namespace Tessaloom;
 
 namespace
 {
+// An 8 x 8 viewport with identity matrices, no depth test, culling or colour material; everything
+// is restored when it goes.
+struct EightPixelView
+{
+    EightPixelView()
+    {
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glViewport(0, 0, 8, 8);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_COLOR_MATERIAL);
+    }
+    ~EightPixelView()
+    {
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+        glPopAttrib();
+    }
+    EightPixelView(const EightPixelView&) = delete;
+    EightPixelView& operator=(const EightPixelView&) = delete;
+};
+
+// Red, green and blue of the view's centre pixel.
+std::vector<int> centrePixel()
+{
+    GLubyte pixel[4] = {0, 0, 0, 0};
+    glReadPixels(4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    return {pixel[0], pixel[1], pixel[2]};
+}
+
 // Counts glGetUniformLocation queries by name while alive.
 class UniformLocationSpy
 {
@@ -414,67 +452,52 @@ TEST(SurfaceLightingUniformsGL, BackFacesShowTheBackMaterialWhereItDiffers)
     if (!testDriver().supportsGLSL330)
         GTEST_SKIP() << "no variants below OpenGL 3.3";
     auto program = builtSurfaceProgram();
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glViewport(0, 0, 8, 8);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_COLOR_MATERIAL);
-    const GLfloat black[4] = {0, 0, 0, 1};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.0f);
-
-    // The quad's colour (ambient and diffuse) is black: what is left is the emission of the side drawn.
-    auto drawBackFace = [&]()
     {
-        glClearColor(0, 0, 1, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        program->setUniforms(PHONG, false, 1.0f, false, false, false, false, false, false, false, false, 1.0f,
-                             0.0f);
-        const GLuint drawn = program->getProgramObject();
-        glColor4f(0, 0, 0, 1);
-        glBegin(GL_QUADS); // clockwise: the back face is towards the viewer
-        glVertex2f(-1, -1);
-        glVertex2f(-1, 1);
-        glVertex2f(1, 1);
-        glVertex2f(1, -1);
-        glEnd();
-        glUseProgram(0);
-        GLubyte pixel[4] = {0, 0, 0, 0};
-        glReadPixels(4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-        return std::make_pair(drawn, std::vector<int>{pixel[0], pixel[1], pixel[2]});
-    };
+        const EightPixelView view;
+        const GLfloat black[4] = {0, 0, 0, 1};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.0f);
 
-    const GLfloat green[4] = {0, 1, 0, 1};
-    const GLfloat red[4] = {1, 0, 0, 1};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, green);
-    const auto same = drawBackFace();
-    EXPECT_EQ((std::vector<int>{0, 255, 0}), same.second) << "equal materials";
+        // The quad's colour (ambient and diffuse) is black: what is left is the emission of the side drawn.
+        auto drawBackFace = [&]()
+        {
+            glClearColor(0, 0, 1, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            program->setUniforms(PHONG, false, 1.0f, false, false, false, false, false, false, false, false,
+                                 1.0f, 0.0f);
+            const GLuint drawn = program->getProgramObject();
+            glColor4f(0, 0, 0, 1);
+            glBegin(GL_QUADS); // clockwise: the back face is towards the viewer
+            glVertex2f(-1, -1);
+            glVertex2f(-1, 1);
+            glVertex2f(1, 1);
+            glVertex2f(1, -1);
+            glEnd();
+            glUseProgram(0);
+            return std::make_pair(drawn, centrePixel());
+        };
 
-    glMaterialfv(GL_BACK, GL_EMISSION, red);
-    const auto differing = drawBackFace();
-    EXPECT_EQ((std::vector<int>{255, 0, 0}), differing.second) << "back emission red, front green";
-    EXPECT_NE(same.first, differing.first);
+        const GLfloat green[4] = {0, 1, 0, 1};
+        const GLfloat red[4] = {1, 0, 0, 1};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, green);
+        const auto same = drawBackFace();
+        EXPECT_EQ((std::vector<int>{0, 255, 0}), same.second) << "equal materials";
 
-    glMaterialfv(GL_FRONT, GL_EMISSION, red);
-    const auto sameAgain = drawBackFace();
-    EXPECT_EQ((std::vector<int>{255, 0, 0}), sameAgain.second) << "both red";
-    EXPECT_EQ(same.first, sameAgain.first) << "the variant for equal materials is kept";
-    EXPECT_EQ(2u, program->variantCount());
+        glMaterialfv(GL_BACK, GL_EMISSION, red);
+        const auto differing = drawBackFace();
+        EXPECT_EQ((std::vector<int>{255, 0, 0}), differing.second) << "back emission red, front green";
+        EXPECT_NE(same.first, differing.first);
 
-    const GLfloat defaultEmission[4] = {0, 0, 0, 1};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, defaultEmission);
-    glColor4f(1, 1, 1, 1);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
+        glMaterialfv(GL_FRONT, GL_EMISSION, red);
+        const auto sameAgain = drawBackFace();
+        EXPECT_EQ((std::vector<int>{255, 0, 0}), sameAgain.second) << "both red";
+        EXPECT_EQ(same.first, sameAgain.first) << "the variant for equal materials is kept";
+        EXPECT_EQ(2u, program->variantCount());
+
+        const GLfloat defaultEmission[4] = {0, 0, 0, 1};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, defaultEmission);
+        glColor4f(1, 1, 1, 1);
+    }
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
 }
 
@@ -487,118 +510,102 @@ TEST(SurfaceLightingUniformsGL, LightAndMaterialColoursTakenAsConstantsFollowThe
     if (!testDriver().supportsGLSL330)
         GTEST_SKIP() << "no variants below OpenGL 3.3";
     auto program = builtSurfaceProgram();
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glViewport(0, 0, 8, 8);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_COLOR_MATERIAL);
+    {
+        const EightPixelView view;
 
-    const GLfloat black[4] = {0, 0, 0, 1};
-    const GLfloat white[4] = {1, 1, 1, 1};
-    const GLfloat red[4] = {1, 0, 0, 1};
-    const GLfloat green[4] = {0, 1, 0, 1};
-    const GLfloat blue[4] = {0, 0, 1, 1};
-    const GLfloat towardsViewer[4] = {0, 0, 1, 0};
-    // Light 0 shines straight at the quad; light 1 and the global ambient are black.
-    auto baseState = [&]()
-    {
-        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
-        glLightfv(GL_LIGHT0, GL_POSITION, towardsViewer);
-        glLightfv(GL_LIGHT1, GL_POSITION, towardsViewer);
-        for (const GLenum parameter : {GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR})
+        const GLfloat black[4] = {0, 0, 0, 1};
+        const GLfloat white[4] = {1, 1, 1, 1};
+        const GLfloat red[4] = {1, 0, 0, 1};
+        const GLfloat green[4] = {0, 1, 0, 1};
+        const GLfloat blue[4] = {0, 0, 1, 1};
+        const GLfloat towardsViewer[4] = {0, 0, 1, 0};
+        // Light 0 shines straight at the quad; light 1 and the global ambient are black.
+        auto baseState = [&]()
         {
-            glLightfv(GL_LIGHT0, parameter, parameter == GL_AMBIENT ? black : white);
-            glLightfv(GL_LIGHT1, parameter, black);
+            glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
+            glLightfv(GL_LIGHT0, GL_POSITION, towardsViewer);
+            glLightfv(GL_LIGHT1, GL_POSITION, towardsViewer);
+            for (const GLenum parameter : {GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR})
+            {
+                glLightfv(GL_LIGHT0, parameter, parameter == GL_AMBIENT ? black : white);
+                glLightfv(GL_LIGHT1, parameter, black);
+            }
+            glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
+            glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+            glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 1.0f);
+        };
+        // A white front face half a unit in front of the eye, facing it.
+        auto draw = [&]()
+        {
+            glClearColor(0.5f, 0.5f, 0.5f, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            program->setUniforms(PHONG, false, 1.0f, false, false, false, false, false, false, false, false,
+                                 1.0f, 0.0f);
+            const GLuint drawn = program->getProgramObject();
+            glColor4f(1, 1, 1, 1);
+            glNormal3f(0, 0, 1);
+            glBegin(GL_QUADS);
+            glVertex3f(-1, -1, -0.5f);
+            glVertex3f(1, -1, -0.5f);
+            glVertex3f(1, 1, -0.5f);
+            glVertex3f(-1, 1, -0.5f);
+            glEnd();
+            glUseProgram(0);
+            return std::make_pair(drawn, centrePixel());
+        };
+        struct Case
+        {
+            const char* name;
+            std::function<void()> change;
+            std::vector<int> expected; // a channel of -1: more than 200
+        };
+        const Case cases[] = {
+            {"white light", [] {}, {255, 255, 255}},
+            {"red diffuse light", [&] { glLightfv(GL_LIGHT0, GL_DIFFUSE, red); }, {255, 0, 0}},
+            {"blue ambient light",
+             [&]
+             {
+                 glLightfv(GL_LIGHT0, GL_DIFFUSE, black);
+                 glLightfv(GL_LIGHT1, GL_AMBIENT, blue);
+             },
+             {0, 0, 255}},
+            {"green emission",
+             [&]
+             {
+                 glLightfv(GL_LIGHT0, GL_DIFFUSE, black);
+                 glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, green);
+             },
+             {0, 255, 0}},
+            {"white highlight",
+             [&]
+             {
+                 glLightfv(GL_LIGHT0, GL_DIFFUSE, black);
+                 glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, white);
+             },
+             {-1, -1, -1}},
+        };
+        std::set<GLuint> programs;
+        GLuint first = 0;
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            baseState();
+            c.change();
+            const auto [drawn, pixel] = draw();
+            for (int channel = 0; channel < 3; ++channel)
+            {
+                if (c.expected[channel] < 0)
+                    EXPECT_GT(pixel[channel], 200) << "channel " << channel;
+                else
+                    EXPECT_NEAR(c.expected[channel], pixel[channel], 2) << "channel " << channel;
+            }
+            programs.insert(drawn);
+            if (first == 0)
+                first = drawn;
         }
-        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
-        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 1.0f);
-    };
-    // A white front face half a unit in front of the eye, facing it.
-    auto draw = [&]()
-    {
-        glClearColor(0.5f, 0.5f, 0.5f, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        program->setUniforms(PHONG, false, 1.0f, false, false, false, false, false, false, false, false, 1.0f,
-                             0.0f);
-        const GLuint drawn = program->getProgramObject();
-        glColor4f(1, 1, 1, 1);
-        glNormal3f(0, 0, 1);
-        glBegin(GL_QUADS);
-        glVertex3f(-1, -1, -0.5f);
-        glVertex3f(1, -1, -0.5f);
-        glVertex3f(1, 1, -0.5f);
-        glVertex3f(-1, 1, -0.5f);
-        glEnd();
-        glUseProgram(0);
-        GLubyte pixel[4] = {0, 0, 0, 0};
-        glReadPixels(4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-        return std::make_pair(drawn, std::vector<int>{pixel[0], pixel[1], pixel[2]});
-    };
-    struct Case
-    {
-        const char* name;
-        std::function<void()> change;
-        std::vector<int> expected; // a channel of -1: more than 200
-    };
-    const Case cases[] = {
-        {"white light", [] {}, {255, 255, 255}},
-        {"red diffuse light", [&] { glLightfv(GL_LIGHT0, GL_DIFFUSE, red); }, {255, 0, 0}},
-        {"blue ambient light",
-         [&]
-         {
-             glLightfv(GL_LIGHT0, GL_DIFFUSE, black);
-             glLightfv(GL_LIGHT1, GL_AMBIENT, blue);
-         },
-         {0, 0, 255}},
-        {"green emission",
-         [&]
-         {
-             glLightfv(GL_LIGHT0, GL_DIFFUSE, black);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, green);
-         },
-         {0, 255, 0}},
-        {"white highlight",
-         [&]
-         {
-             glLightfv(GL_LIGHT0, GL_DIFFUSE, black);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, white);
-         },
-         {-1, -1, -1}},
-    };
-    std::set<GLuint> programs;
-    GLuint first = 0;
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::size(cases), programs.size()) << "each state has its own variant";
         baseState();
-        c.change();
-        const auto [drawn, pixel] = draw();
-        for (int channel = 0; channel < 3; ++channel)
-        {
-            if (c.expected[channel] < 0)
-                EXPECT_GT(pixel[channel], 200) << "channel " << channel;
-            else
-                EXPECT_NEAR(c.expected[channel], pixel[channel], 2) << "channel " << channel;
-        }
-        programs.insert(drawn);
-        if (first == 0)
-            first = drawn;
+        EXPECT_EQ(first, draw().first) << "the first state's variant is kept";
     }
-    EXPECT_EQ(std::size(cases), programs.size()) << "each state has its own variant";
-    baseState();
-    EXPECT_EQ(first, draw().first) << "the first state's variant is kept";
-
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
 }
