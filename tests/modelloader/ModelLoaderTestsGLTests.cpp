@@ -5,15 +5,14 @@
 #include "shaders/OpenGLShaderSurfaceLightingLODModels.h"
 
 #include "SanitizerSkip.h"
+#include "SettledHeap.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +21,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -1112,30 +1110,6 @@ TEST_F(ModelLoaderTestsGL, TessellatedPolygonsDrawnAsLinesLeaveTheHeapWhole)
         key(mode);
     }
     EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned"));
-}
-
-// Bytes the heap has handed out and not had back, once the driver's own threads are done (the lowest
-// of readings 50 ms apart, ended when two agree, within a second).
-static std::size_t settledHeapInUse()
-{
-    glFinish();
-    auto inUse = []
-    {
-        const struct mallinfo2 info = mallinfo2();
-        return info.uordblks + info.hblkhd;
-    };
-    std::size_t lowest = inUse();
-    std::size_t previous = lowest;
-    for (int reading = 0; reading < 20; ++reading)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        const std::size_t now = inUse();
-        lowest = std::min(lowest, now);
-        if (now == previous)
-            break;
-        previous = now;
-    }
-    return lowest;
 }
 
 // The environment target is remade at every resize. The scene pass leaves its colour texture bound, the

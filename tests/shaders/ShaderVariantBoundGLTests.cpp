@@ -5,6 +5,7 @@
 // are deleted, the ones drawn stay. The frame ends are given their times here, so nothing depends on
 // how fast the test runs.
 
+#include "SettledHeap.h"
 #include "ShaderGLTestSupport.h"
 
 #include "shaders/ProgramVariantAging.h"
@@ -12,13 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <set>
-#include <thread>
 #include <vector>
 
 using namespace Tessaloom;
@@ -64,39 +62,11 @@ GLint currentProgram()
     return program;
 }
 
-// Bytes the heap has handed out and not had back.
-std::size_t heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
 // How much the heap in use may grow between equal rounds. One variant holds about 2 MB of heap on
 // llvmpipe, so a variant kept that should have gone adds 5 % or more to the 20-40 MB these tests run
 // in, and a round that kept its deleted variants would add tens of percent; between equal rounds the
 // driver's own caches move the figure by up to 2-3 %.
 constexpr double HEAP_GROWTH_BOUND = 1.05;
-
-// The heap in use once the driver's own threads are done with the programs just built: Mesa writes
-// compiled shaders to its disk cache from a queue of its own, whose pending jobs hold memory for a
-// while (longer on a busy machine). The lowest of readings 50 ms apart, ended when two agree, within
-// a second. Memory that is kept does not go down by waiting.
-std::size_t settledHeapInUse()
-{
-    glFinish();
-    std::size_t lowest = heapInUse();
-    std::size_t previous = lowest;
-    for (int reading = 0; reading < 20; ++reading)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        const std::size_t now = heapInUse();
-        lowest = std::min(lowest, now);
-        if (now == previous)
-            break;
-        previous = now;
-    }
-    return lowest;
-}
 
 bool isProgram(GLuint name)
 {
