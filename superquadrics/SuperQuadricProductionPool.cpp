@@ -15,6 +15,11 @@ namespace
 // worker then lacks for its band on a busy machine.
 constexpr std::chrono::microseconds spinTime(50);
 
+// How long a worker told to expect a run waits for it awake. A rebuild first frees the old geometry's
+// lists and buffers (milliseconds in the driver for a large scene); a bound keeps a run that never comes
+// from holding a processor.
+constexpr std::chrono::milliseconds anticipationTime(50);
+
 inline void relaxWhileSpinning()
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -38,6 +43,25 @@ template <typename Condition> bool spinUntil(Condition done)
         }
         if (std::chrono::steady_clock::now() >= deadline)
             return done();
+    }
+}
+
+// Polls `done` until it holds or `limit` has passed, yielding the processor between polls so that
+// another thread that wants it gets it; true when it held.
+template <typename Condition> bool pollUntil(Condition done, std::chrono::steady_clock::duration limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;)
+    {
+        for (int i = 0; i < 64; ++i)
+        {
+            if (done())
+                return true;
+            relaxWhileSpinning();
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return done();
+        std::this_thread::yield();
     }
 }
 } // namespace
@@ -118,6 +142,20 @@ SuperQuadricProductionPool::RunResult SuperQuadricProductionPool::run(unsigned b
     return result;
 }
 
+void SuperQuadricProductionPool::expectRun()
+{
+    if (workers.empty())
+        return;
+    // Woken where the run will want them: off the caller's processor.
+    keepWorkersOffCallersProcessor();
+    expectedRuns.fetch_add(1, std::memory_order_seq_cst);
+    {
+        // Taking the lock orders this wake-up after a worker's last check.
+        std::lock_guard<std::mutex> lock(mutex);
+    }
+    workAvailable.notify_all();
+}
+
 void SuperQuadricProductionPool::keepWorkersOffCallersProcessor()
 {
     const int callerProcessor = sched_getcpu();
@@ -170,20 +208,31 @@ void SuperQuadricProductionPool::waitForCountdown()
 
 void SuperQuadricProductionPool::workerLoop(uint64_t seenGeneration)
 {
+    uint64_t seenExpectedRuns = expectedRuns.load(std::memory_order_acquire);
     for (;;)
     {
-        const auto newRun = [this, seenGeneration]()
+        const auto newRun = [this, &seenGeneration]()
         {
             return generationOf(state.load(std::memory_order_acquire)) != seenGeneration ||
                    stopping.load(std::memory_order_acquire);
         };
-        if (!spinUntil(newRun))
+        const auto newRunOrExpected = [this, &newRun, &seenExpectedRuns]()
+        { return newRun() || expectedRuns.load(std::memory_order_acquire) != seenExpectedRuns; };
+        if (!spinUntil(newRunOrExpected))
         {
             std::unique_lock<std::mutex> lock(mutex);
-            workAvailable.wait(lock, newRun);
+            workAvailable.wait(lock, newRunOrExpected);
         }
         if (stopping.load(std::memory_order_acquire))
             return;
+        if (!newRun())
+        {
+            // Told that a run follows: wait for it awake, then as after any run.
+            seenExpectedRuns = expectedRuns.load(std::memory_order_acquire);
+            pollUntil(newRun, anticipationTime);
+            continue;
+        }
+        seenExpectedRuns = expectedRuns.load(std::memory_order_acquire);
         seenGeneration = generationOf(state.load(std::memory_order_acquire));
         runClaimedBands(seenGeneration);
     }

@@ -63,6 +63,14 @@ class SuperQuadricProductionPool
     // started, and their share was claimed by the others.
     RunResult run(unsigned bandCount, unsigned threadCount, BandFunction function, void* context);
 
+    // Tells the workers that a run follows shortly (a rebuild has begun and has some freeing and
+    // preparing to do first): they wake now, so that they are running when the run is published
+    // instead of being woken by it, which on a virtual machine takes hundreds of microseconds while
+    // the caller works alone. They then wait for the run polling, giving their processor to any other
+    // thread that wants it, for at most anticipationTime, and block again if no run came. A no-op
+    // while no worker runs (before the first run, after stop(), with one usable processor).
+    void expectRun();
+
     // Joins every worker. Safe to call when none runs.
     void stop();
 
@@ -103,6 +111,8 @@ class SuperQuadricProductionPool
     std::atomic<uint64_t> state{0};
     std::atomic<unsigned> remainingBands{0};
     std::atomic<bool> stopping{false};
+    // Counts expectRun calls: a worker that sees it change waits for the run awake.
+    std::atomic<uint64_t> expectedRuns{0};
 
     std::mutex mutex;
     std::condition_variable workAvailable;

@@ -2,6 +2,7 @@
 
 #include "framework/SceneControls.h"
 #include "framework/ScenePasses.h"
+#include "superquadrics/SuperQuadricProductionPool.h"
 #include "superquadrics/SuperQuadricSceneGeometry.h"
 #include "superquadrics/SuperQuadricSettings.h"
 #include "superquadrics/SuperQuadricShapesProducer.h"
@@ -233,6 +234,9 @@ void SuperQuadricsTests::rebuildGeometryIfNeeded()
     if (!geometryNeedsRebuild)
         return;
 
+    // The production threads wake while the old geometry is freed, so that they are running when the
+    // production starts.
+    SuperQuadricProductionPool::shared().expectRun();
     // Taken before the old caches are freed: the HUD compares it with the current figure.
     memoryAtLastRebuild = driverInfo != nullptr ? driverInfo->availableVideoMemoryMegabytes() : 0;
     submission.freeDisplayLists();

@@ -19,6 +19,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -371,6 +373,86 @@ TEST(SuperQuadricProductionPool, WorkersRunOffTheCallersProcessor)
     }
     EXPECT_GT(checked, 0);
     pool.stop();
+}
+
+namespace
+{
+// The ids of this process's threads (the names under /proc/self/task).
+std::vector<std::string> threadIds()
+{
+    std::vector<std::string> ids;
+    DIR* directory = opendir("/proc/self/task");
+    if (directory == nullptr)
+        return ids;
+    while (const dirent* entry = readdir(directory))
+    {
+        if (entry->d_name[0] != '.')
+            ids.push_back(entry->d_name);
+    }
+    closedir(directory);
+    return ids;
+}
+
+// The scheduler's state letter of a thread of this process: 'R' running or waiting for a processor, 'S'
+// asleep (blocked); '?' when it can't be read.
+char threadState(const std::string& id)
+{
+    std::ifstream stat("/proc/self/task/" + id + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t nameEnd = text.rfind(')');
+    return nameEnd != std::string::npos && nameEnd + 2 < text.size() ? text[nameEnd + 2] : '?';
+}
+
+// Whether the thread is seen in state `wanted` within five seconds (read every millisecond).
+bool threadReachesState(const std::string& id, char wanted)
+{
+    for (int attempt = 0; attempt < 5000; ++attempt)
+    {
+        if (threadState(id) == wanted)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+} // namespace
+
+TEST(SuperQuadricProductionPool, AnExpectedRunWakesTheWorkersUntilItComes)
+{
+    // A rebuild tells the pool that a run follows, so that the workers are awake when it is published
+    // instead of being woken by it. A run that does not come leaves them asleep again.
+    std::thread([] {}).join(); // ThreadSanitizer's own thread, before the ids are taken
+    SuperQuadricProductionPool pool;
+    pool.expectRun();
+    EXPECT_EQ(pool.workerCount(), 0u) << "nothing to wake before the first run, and nothing started";
+
+    std::vector<std::string> before = threadIds();
+    BandRecord first{};
+    pool.run(2, &recordBand, &first);
+    std::vector<std::string> workers;
+    for (const std::string& id : threadIds())
+    {
+        if (std::find(before.begin(), before.end(), id) == before.end())
+            workers.push_back(id);
+    }
+    ASSERT_EQ(workers.size(), 1u);
+    const std::string worker = workers[0];
+
+    ASSERT_TRUE(threadReachesState(worker, 'S')) << "an idle worker blocks";
+    pool.expectRun();
+    EXPECT_TRUE(threadReachesState(worker, 'R')) << "the worker stayed asleep when told a run follows";
+    EXPECT_TRUE(threadReachesState(worker, 'S')) << "the worker kept waiting for a run that did not come";
+
+    // The run that was expected runs every band once.
+    pool.expectRun();
+    BandRecord second{};
+    pool.run(2, &recordBand, &second);
+    EXPECT_EQ(second.calls[0].load(), 1);
+    EXPECT_EQ(second.calls[1].load(), 1);
+
+    // Stopping while the workers wait for an expected run joins them.
+    pool.expectRun();
+    pool.stop();
+    EXPECT_EQ(pool.workerCount(), 0u);
 }
 
 TEST(SuperQuadricProduction, WorkersAreStartedOnceAndJoinedByStop)
