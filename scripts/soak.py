@@ -3,7 +3,11 @@
     /usr/bin/python3 scripts/soak.py MINUTES [TEST ...]      (scripts/soak.sh starts X and builds)
 
 Random keys come every 0.37 s and a random resize every 10 s, limited to settings whose frames
-stay under a second on llvmpipe: tessellation level at most 8, at most 5 layers. Every minute the
+stay under a second on llvmpipe: tessellation level at most 8, at most 5 layers, and whenever the
+program reports under 1 FPS the soak takes its last keys back (the last first: a toggle pressed again,
+a step the other way, the previous choice, the previous size) until the rate is 1 FPS or more, since
+combinations such as layers, the high-quality outline and motion blur together still make frames of
+tens of seconds. Every minute the
 soak returns to the start settings (the keys that set them, read back from the lines the program
 logs), restores the start size, stays there for SETTLE_SECONDS (the program's grace period for shader
 variants of settings just left, plus margin), waits for two frames, then reads the resident set size (RSS)
@@ -32,6 +36,11 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from tessaloom_e2e import Tessaloom  # noqa: E402
 
 FRAME_RATE = "Current framerate: "
+# Frames must stay under a second: below this rate the soak takes its last keys back.
+MIN_FRAME_RATE = 1.0
+# How many frame-rate lines to wait for after a key is taken back: the first still covers the frame
+# that was running when it was pressed.
+RATE_LINES_AFTER_UNDO = 2
 START_SIZE = (640, 480)
 MAX_TESSELLATION_LEVEL = 8
 MAX_LAYERS = 5
@@ -78,7 +87,11 @@ COUNTERS = {1: {},
             3: {"blur": ("bracketleft", "bracketright", 0.05, 0.95),
                 "level": ("n", "m", 1, MAX_TESSELLATION_LEVEL), "alpha": ("7", "8", 0.0, 1.0)}}
 TESSELLATION_KEYS = {"F10", "F11", "F12"}
+# Choice keys that select among each other: taking one back presses the group's previous choice.
+CHOICE_GROUPS = [("F1", "F2", "F3", "F4", "F5"), ("1", "2", "3", "4", "5", "6"), ("9", "0"),
+                 ("F7", "F8", "F9", "F10", "F11", "F12")]
 NUMBER = re.compile(r"(-?[0-9]+(?:\.[0-9]+)?)\s*$")
+RATE = re.compile(r"^Current framerate: ([0-9]+(?:\.[0-9]+)?) FPS")
 # What a key logs (the geometry rebuilds and memory reports in between are not).
 KEY_LINE = re.compile(r"^(Toggle |current|use[A-Z]|tessellation|motionBlurSize|Slices|Geometry repetition|"
                       r"Camera reset)")
@@ -166,6 +179,13 @@ class Soak:
         self.parts = {}
         self.scanned = 0  # program lines already read for counter values
         self.keys = 0  # random keys pressed
+        # How to take back each key (and resize) since the last return to the start settings, last on top.
+        self.undo = []
+        self.choices = {}  # the current choice of each choice group, where the soak knows it
+        self.size = START_SIZE
+        self.rates = []  # the frame rates the program reported since the start settings, last at the end
+        self.rate_lines = 0  # frame-rate lines read so far
+        self.taken_back = 0  # keys and resizes taken back for frames of a second or more
 
     def press(self, key, wait=True, timeout=20, prefix=None):
         """Presses a key; with wait, returns the first line it logged (None when it logged nothing),
@@ -196,6 +216,11 @@ class Soak:
         self.app.drain()
         lines = self.app.lines
         for line in lines[self.scanned:]:
+            if line.startswith(FRAME_RATE):
+                rate = RATE.search(line)
+                if rate:
+                    self.rates = self.rates[-1:] + [float(rate.group(1))]
+                    self.rate_lines += 1
             for name, prefix in COUNTER_LINES.items():
                 if line.startswith(prefix) and name in COUNTERS[self.test]:
                     number = NUMBER.search(line)
@@ -247,6 +272,7 @@ class Soak:
                 self.start_tokens[key] = self.token(second)
         for key in START_CHOICES[self.test]:
             self.press(key)
+        self.at_start_settings()
 
     def read_counter(self, name):
         """Learns a counter's value: one step down and back up; the value is the last one the program
@@ -259,35 +285,89 @@ class Soak:
             self.silent.add(name)
 
     def step_counter(self, name, up):
+        """Steps a counter one step within its limits; returns whether a key was pressed."""
         down_key, up_key, low, high = COUNTERS[self.test][name]
         self.sync()
         if name in self.silent or name not in self.values:
-            return
+            return False
         if name in ("level", "alpha") and not self.tessellation_on:
-            return
+            return False
         value = self.values[name]
         step = 0.05 if isinstance(low, float) or name == "blur" else 1
         if (up and value + step > high + 1e-6) or (not up and value - step < low - 1e-6):
-            return
+            return False
         self.press(up_key if up else down_key, prefix=COUNTER_LINES[name], timeout=COUNTER_WAIT)
+        return True
+
+    def choose(self, key):
+        """Presses a choice key and remembers how to take it back (the group's previous choice)."""
+        group = next((g for g in CHOICE_GROUPS if key in g), None)
+        previous = self.choices.get(group)
+        tessellation_before = self.tessellation_on
+        if self.test != 1 and key in ("F7", "F8", "F9") + tuple(TESSELLATION_KEYS):
+            self.tessellation_on = key in TESSELLATION_KEYS
+        self.press(key, wait=False)
+        if group is not None:
+            self.choices[group] = key
+        if previous is not None and previous != key:
+            def take_back():
+                self.press(previous, wait=False)
+                self.choices[group] = previous
+                self.tessellation_on = tessellation_before
+            self.undo.append(take_back)
+
+    def resize_to(self, size):
+        previous = self.size
+        self.app.resize(*size)
+        self.size = size
+        self.undo.append(lambda: self.resize_back(previous))
+
+    def resize_back(self, size):
+        self.app.resize(*size)
+        self.size = size
+
+    def too_slow(self):
+        """Whether the last two frame rates reported are both under MIN_FRAME_RATE: one slow interval
+        alone is a first frame (a rebuild, a shader compiled on first use), not the settings."""
+        return len(self.rates) == 2 and max(self.rates) < MIN_FRAME_RATE
+
+    def keep_frames_short(self):
+        """Takes the last keys back, the last first, while the program reports under MIN_FRAME_RATE.
+        After each, waits for RATE_LINES_AFTER_UNDO new frame-rate lines and judges again."""
+        self.sync()
+        while self.too_slow() and self.undo:
+            self.undo.pop()()
+            self.taken_back += 1
+            wanted = self.rate_lines + RATE_LINES_AFTER_UNDO
+            while self.rate_lines < wanted:
+                try:
+                    self.app.wait_for_line(lambda l: l.startswith(FRAME_RATE), timeout=COUNTER_TIMEOUT)
+                except DRIVE_ERRORS:
+                    self.check_running()
+                    raise
+                self.sync()
 
     def random_key(self):
         kind = random.random()
         counters = [n for n in COUNTERS[self.test] if n not in self.silent]
         if kind < 0.35 and counters:
-            self.step_counter(random.choice(counters), random.random() < 0.5)
+            name, up = random.choice(counters), random.random() < 0.5
+            if self.step_counter(name, up):
+                self.undo.append(lambda: self.step_counter(name, not up))
         elif kind < 0.65:
-            key = random.choice(CHOICES[self.test])
-            if self.test != 1 and key in ("F7", "F8", "F9") + tuple(TESSELLATION_KEYS):
-                self.tessellation_on = key in TESSELLATION_KEYS
-            self.press(key, wait=False)
+            self.choose(random.choice(CHOICES[self.test]))
         else:
             # Toggles that logged nothing at the setup (every one, when frames are slower than the key
             # timeout, as under a sanitizer) are left out; then a choice key other than the tessellation
             # keys is pressed instead.
             toggles = [k for k in TOGGLES[self.test] if k not in self.silent] or \
                 [k for k in CHOICES[self.test] if k not in TESSELLATION_KEYS]
-            self.press(random.choice(toggles), wait=False)
+            key = random.choice(toggles)
+            if key in TOGGLES[self.test]:
+                self.press(key, wait=False)
+                self.undo.append(lambda: self.press(key, wait=False))
+            else:
+                self.choose(key)
 
     def reset(self):
         """Back to the start settings and size."""
@@ -309,6 +389,16 @@ class Soak:
                 if self.token(self.press(key)) == wanted:
                     break
         self.press("r")
+        self.at_start_settings()
+
+    def at_start_settings(self):
+        """Back at the start choices and size: nothing to take back, and the frame rates of the way
+        there (tessellation at level 32 in the setup) no longer count."""
+        self.choices = {next(g for g in CHOICE_GROUPS if key in g): key for key in START_CHOICES[self.test]}
+        self.size = START_SIZE
+        self.undo = []
+        self.sync()
+        self.rates = []
 
     def return_counter(self, name):
         if name in self.silent or name not in self.start_values:
@@ -360,8 +450,9 @@ class Soak:
             self.keys += 1
             now = time.monotonic()
             if now >= next_resize:
-                self.app.resize(random.randint(200, 1000), random.randint(150, 750))
+                self.resize_to((random.randint(200, 1000), random.randint(150, 750)))
                 next_resize = now + RESIZE_INTERVAL
+            self.keep_frames_short()
             if now >= next_sample:
                 self.reset()
                 samples.append(self.sample())
@@ -438,8 +529,8 @@ class Soak:
         verdict = " (CRASH)" if crashed or (status != 0 and stalled is None) else " (killed: not answering)" \
             if stalled is not None else ""
         print("test %d: RSS growth after the first minute: %.2f %%; GL error lines: %d; slow-frame lines: %d; "
-              "exit status: %s%s; Escape to exit: %s s" % (
-                  self.test, growth, len(gl_errors), len(slow), status_text(status), verdict,
+              "keys taken back for frames of a second or more: %d; exit status: %s%s; Escape to exit: %s s" % (
+                  self.test, growth, len(gl_errors), len(slow), self.taken_back, status_text(status), verdict,
                   "%.2f" % escape_seconds if escape_seconds is not None else "-"))
         if levels:
             print("test %d: highest tessellation level after setup: %d (soak's limit %d)" % (
