@@ -5,7 +5,11 @@ Starts `build/tessaloom -test 2` (needs DISPLAY, e.g. under Xvfb), raises the te
 ('x' twelve times) and the repetition to 5 ('p' four times), then rebuilds the 50 x 50 x 5 scene
 ROUNDS more times ('o' then 'p'). Each 5-layer rebuild prints 60 producer timing lines; their sum is the
 rebuild's production time. Runs the program under `taskset -c 0` and without affinity, alternating,
-so both see the same machine, and prints the median sums and their ratio.
+so both see the same machine, and prints the median sums and their ratio. The first 5-layer build of
+each start writes fresh arrays (page faults, several times slower) and is left out of the medians. One
+start of the program can be a quarter faster than another on one core, the same binary minutes apart,
+so a single pair's ratio varies widely: the spread of the per-pair ratios is printed too, and PAIRS of
+4 or more give a steadier median.
 
     /usr/bin/python3 bench/superquadric_program_rebuild.py [ROUNDS] [PAIRS]
 
@@ -58,7 +62,7 @@ def run_once(prefix, rounds):
         for level in range(2, 6):
             key(window, "p")
             wait_for(output, lambda t, level=level: t.count("Geometry repetition: %d\n" % level) >= 1)
-        sums = []
+        sums = []  # the first (fresh arrays) is dropped by the caller
         for r in range(rounds + 1):
             if r > 0:
                 key(window, "o")
@@ -78,15 +82,22 @@ def run_once(prefix, rounds):
 
 
 def main():
-    rounds = int(sys.argv[1]) if len(sys.argv) > 1 else 5
+    rounds = max(1, int(sys.argv[1])) if len(sys.argv) > 1 else 5
     pairs = int(sys.argv[2]) if len(sys.argv) > 2 else 2
-    one, all_ = [], []
+    one, all_, first_builds, pair_ratios = [], [], [], []
     for _ in range(pairs):
-        one += run_once(["taskset", "-c", "0"], rounds)
-        all_ += run_once([], rounds)
+        single = run_once(["taskset", "-c", "0"], rounds)
+        multi = run_once([], rounds)
+        first_builds += [single[0], multi[0]]
+        one += single[1:]
+        all_ += multi[1:]
+        pair_ratios.append(statistics.median(single[1:]) / statistics.median(multi[1:]))
     m1, m2 = statistics.median(one), statistics.median(all_)
     print("one core:  median %.2f ms  (%s)" % (m1, " ".join("%.1f" % v for v in one)))
     print("all cores: median %.2f ms  (%s)" % (m2, " ".join("%.1f" % v for v in all_)))
+    print("first build of each start (fresh arrays, not in the medians): %s ms" %
+          " ".join("%.1f" % v for v in first_builds))
+    print("speed-up per pair of starts: %s" % " ".join("%.2f" % r for r in pair_ratios))
     print("speed-up: %.2f" % (m1 / m2))
 
 
