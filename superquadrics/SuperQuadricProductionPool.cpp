@@ -29,26 +29,10 @@ inline void relaxWhileSpinning()
 #endif
 }
 
-// Polls `done` until it holds or the spin time has passed; true when it held.
-template <typename Condition> bool spinUntil(Condition done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + spinTime;
-    for (;;)
-    {
-        for (int i = 0; i < 64; ++i)
-        {
-            if (done())
-                return true;
-            relaxWhileSpinning();
-        }
-        if (std::chrono::steady_clock::now() >= deadline)
-            return done();
-    }
-}
-
-// Polls `done` until it holds or `limit` has passed, yielding the processor between polls so that
-// another thread that wants it gets it; true when it held.
-template <typename Condition> bool pollUntil(Condition done, std::chrono::steady_clock::duration limit)
+// Polls `done` until it holds or `limit` has passed; true when it held. With yieldBetween the thread gives
+// its processor to any other thread that wants it between rounds of polls.
+template <typename Condition>
+bool pollUntil(Condition done, std::chrono::steady_clock::duration limit, bool yieldBetween)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;)
@@ -61,8 +45,15 @@ template <typename Condition> bool pollUntil(Condition done, std::chrono::steady
         }
         if (std::chrono::steady_clock::now() >= deadline)
             return done();
-        std::this_thread::yield();
+        if (yieldBetween)
+            std::this_thread::yield();
     }
+}
+
+// Polls `done` for the short spin time; true when it held.
+template <typename Condition> bool spinUntil(Condition done)
+{
+    return pollUntil(done, spinTime, false);
 }
 } // namespace
 
@@ -229,7 +220,7 @@ void SuperQuadricProductionPool::workerLoop(uint64_t seenGeneration)
         {
             // Told that a run follows: wait for it awake, then as after any run.
             seenExpectedRuns = expectedRuns.load(std::memory_order_acquire);
-            pollUntil(newRun, anticipationTime);
+            pollUntil(newRun, anticipationTime, true);
             continue;
         }
         seenExpectedRuns = expectedRuns.load(std::memory_order_acquire);
