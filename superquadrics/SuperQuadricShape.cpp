@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -106,6 +112,31 @@ SurfacePoint surfacePoint(Family family, const SuperQuadricSettings& settings, c
     return point;
 }
 
+// Stores n doubles past the cache: the arrays are tens of megabytes, written
+// once and read next by the driver, so reading their lines in before writing
+// them only doubles the memory traffic that bounds production on all cores.
+inline void streamDoubles(double* to, const double* from, int n)
+{
+#if defined(__SSE2__) && defined(__x86_64__)
+    for (int i = 0; i < n; ++i)
+    {
+        long long bits;
+        std::memcpy(&bits, from + i, sizeof bits);
+        _mm_stream_si64(reinterpret_cast<long long*>(to + i), bits);
+    }
+#else
+    std::copy(from, from + n, to);
+#endif
+}
+
+// Makes the streamed stores visible before the band reports itself done.
+inline void finishStreaming()
+{
+#if defined(__SSE2__) && defined(__x86_64__)
+    _mm_sfence();
+#endif
+}
+
 // The per-triangle step on three corners (x, y, z each), in place.
 void transformCorners(double corners[9], const SuperQuadricShapeOptions& options)
 {
@@ -162,15 +193,15 @@ void SuperQuadricShape::generateRows(double du, double dv, double ds, double dt,
             std::copy(corners[k]->point->position, corners[k]->point->position + 3, cornerPositions + 3 * k);
         if (shapeOptions.transformTriangles)
             transformCorners(cornerPositions, shapeOptions);
-        std::copy(cornerPositions, cornerPositions + 9, positions + p);
+        streamDoubles(positions + p, cornerPositions, 9);
         for (int k = 0; k < 3; ++k)
         {
             if (shapeOptions.computeNormals)
-                std::copy(corners[k]->point->normal, corners[k]->point->normal + 3, normals + p + 3 * k);
+                streamDoubles(normals + p + 3 * k, corners[k]->point->normal, 3);
             if (shapeOptions.computeTexCoords)
             {
-                texCoords[q + 2 * k] = corners[k]->t;
-                texCoords[q + 2 * k + 1] = corners[k]->oneMinusS;
+                const double tex[2] = {corners[k]->t, corners[k]->oneMinusS};
+                streamDoubles(texCoords + q + 2 * k, tex, 2);
             }
         }
     };
@@ -245,6 +276,7 @@ void SuperQuadricShape::generateRows(double du, double dv, double ds, double dt,
             s = nextS;
         }
     }
+    finishStreaming();
 }
 
 void SuperQuadricShape::evaluateVertex(double u, double v, int vertexIndex, double s, double t, int texIndex)
