@@ -22,7 +22,11 @@ program that stops answering (no frame within a wait): it is killed after its la
 Environment: TESSALOOM_SOAK_SEED (default 12) seeds the walk; TESSALOOM_SOAK_REPEAT=1 starts the walk
 again from that seed after every sample, so each minute visits the settings of the first: growth that
 remains then is not the driver compiling for states it had not seen. TESSALOOM_SOAK_LOG=PREFIX saves the
-program's lines as PREFIX.testN.txt."""
+program's lines as PREFIX.testN.txt. TESSALOOM_GLCOUNT_LIB names the library that counts the program's live
+GL objects (tools/glcount, loaded with LD_PRELOAD; scripts/soak.sh passes the one it built): each sample
+then also gives the programs, shaders, display lists, textures, buffers, framebuffers and renderbuffers
+the program holds, and a count that differs between samples after the first minute is a finding. Counts
+that hold while the RSS grows say the growth is inside the driver, not objects the program keeps."""
 
 import os
 import random
@@ -30,6 +34,7 @@ import re
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
@@ -159,6 +164,10 @@ def rss_parts_kib(pid):
             "shared": parts["RssShmem"]}
 
 
+def objects_text(objects):
+    return ", ".join("%s %d" % item for item in objects.items()) if objects else "no answer"
+
+
 def parts_text(parts):
     return ", ".join("%s %d" % (name, kib) for name, kib in parts.items()) if parts else "parts unreadable"
 
@@ -170,7 +179,17 @@ class Soak:
         # this seed after each sample): RSS that still grows then does not come from settings or
         # driver state the walk had not visited before.
         self.repeat_seed = repeat_seed
-        self.app = Tessaloom.start(*ARGS[test], timeout=300)
+        self.counts_file = None
+        self.objects = []  # live GL object counts at each sample, when the counting library is loaded
+        env = None
+        library = os.environ.get("TESSALOOM_GLCOUNT_LIB", "")
+        if library:
+            handle, self.counts_file = tempfile.mkstemp(prefix="tessaloom-soak-glcount-", suffix=".txt")
+            os.close(handle)
+            preload = os.environ.get("LD_PRELOAD", "")
+            env = {"LD_PRELOAD": library + (" " + preload if preload else ""),
+                   "TESSALOOM_GLCOUNT_FILE": self.counts_file}
+        self.app = Tessaloom.start(*ARGS[test], env=env, timeout=300)
         self.tessellation_on = False
         self.values = {}
         self.start_tokens = {}
@@ -429,7 +448,31 @@ class Soak:
             self.app.drain()
             readings.append(rss_kib(self.app.proc.pid))
         self.parts = rss_parts_kib(self.app.proc.pid)
+        if self.counts_file:
+            self.objects.append(self.gl_objects())
         return readings[-1]
+
+    def gl_objects(self):
+        """The program's live GL object counts, from the line the counting library appends on SIGUSR1
+        (None when no line came within 10 s)."""
+        with open(self.counts_file) as f:
+            before = len(f.read().splitlines())
+        os.kill(self.app.proc.pid, signal.SIGUSR1)
+        limit = time.monotonic() + 10.0
+        while time.monotonic() < limit:
+            with open(self.counts_file) as f:
+                lines = f.read().splitlines()
+            if len(lines) > before:
+                words = lines[-1].split()
+                return dict(zip(words[0::2], map(int, words[1::2])))
+            time.sleep(0.05)
+        return None
+
+    def sample_text(self, rss):
+        text = "RSS %d KiB (%s)" % (rss, parts_text(self.parts))
+        if self.objects:
+            text += "; GL objects: %s" % objects_text(self.objects[-1])
+        return text
 
     def drive(self, minutes, samples):
         """Setup, random keys, the per-minute samples and the last one at the start settings. Returns the
@@ -438,7 +481,7 @@ class Soak:
         self.sync()
         after_setup = len(self.app.lines)
         samples.append(self.sample())
-        print("test %d: start settings, RSS %d KiB (%s)" % (self.test, samples[0], parts_text(self.parts)), flush=True)
+        print("test %d: start settings, %s" % (self.test, self.sample_text(samples[0])), flush=True)
         end = time.monotonic() + minutes * 60
         next_sample = time.monotonic() + 60
         next_resize = time.monotonic() + RESIZE_INTERVAL
@@ -456,8 +499,8 @@ class Soak:
             if now >= next_sample:
                 self.reset()
                 samples.append(self.sample())
-                print("test %d: minute %d, start settings, RSS %d KiB (%s)" % (
-                    self.test, len(samples) - 1, samples[-1], parts_text(self.parts)), flush=True)
+                print("test %d: minute %d, start settings, %s" % (
+                    self.test, len(samples) - 1, self.sample_text(samples[-1])), flush=True)
                 next_sample = time.monotonic() + 60
                 next_resize = time.monotonic() + RESIZE_INTERVAL
                 if self.repeat_seed is not None:
@@ -466,8 +509,7 @@ class Soak:
         # The last sample, at the end of the run.
         self.reset()
         samples.append(self.sample())
-        print("test %d: end, start settings, RSS %d KiB (%s)" % (self.test, samples[-1], parts_text(self.parts)),
-              flush=True)
+        print("test %d: end, start settings, %s" % (self.test, self.sample_text(samples[-1])), flush=True)
         return after_setup
 
     def escape(self):
@@ -535,11 +577,18 @@ class Soak:
         if levels:
             print("test %d: highest tessellation level after setup: %d (soak's limit %d)" % (
                 self.test, max(levels), MAX_TESSELLATION_LEVEL))
+        objects_held = True
+        if self.objects:
+            after_first = self.objects[1:] or self.objects
+            objects_held = None not in after_first and all(o == after_first[0] for o in after_first)
+            print("test %d: live GL objects at the start settings after the first minute: %s" % (
+                self.test, "the same at every sample (%s)" % objects_text(after_first[0]) if objects_held else
+                "CHANGED: " + " / ".join(objects_text(o) for o in after_first)))
         for line in gl_errors[:5]:
             print("  " + line)
         if self.app.stderr_text.strip():
             print("test %d: standard error:\n%s" % (self.test, self.app.stderr_text[-2000:]))
-        ok = growth < 2.0 and not gl_errors and status == 0 and not crashed and stalled is None \
+        ok = growth < 2.0 and objects_held and not gl_errors and status == 0 and not crashed and stalled is None \
             and escape_seconds is not None and escape_seconds < 5.0
         return ok
 
@@ -560,6 +609,8 @@ def main():
             results.append(soak.run(minutes))
         finally:
             soak.app.kill()
+            if soak.counts_file:
+                os.unlink(soak.counts_file)
             log = os.environ.get("TESSALOOM_SOAK_LOG")
             if log:
                 # The program's lines, for a look at what it did between the samples.

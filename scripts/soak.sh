@@ -23,4 +23,8 @@ if [ -z "${MESA_SHADER_CACHE_DIR:-}" ]; then
 fi
 trap 'kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; [ -z "$SHADER_CACHE" ] || rm -rf "$SHADER_CACHE"' EXIT
 echo "soak: driver shader cache in $MESA_SHADER_CACHE_DIR"
+# The live GL object counts at each sample come from a library loaded into the program (tools/glcount).
+GLCOUNT_LIB="$PWD/build/tools/glcount/libtessaloom_glcount.so"
+[ -f "$GLCOUNT_LIB" ] || cmake --build build --target tessaloom_glcount >/dev/null
+export TESSALOOM_GLCOUNT_LIB="${TESSALOOM_GLCOUNT_LIB-$GLCOUNT_LIB}"
 TESSALOOM_BIN="${TESSALOOM_BIN:-$PWD/build/tessaloom}" TESSALOOM_ROOT="$PWD" /usr/bin/python3 scripts/soak.py "$@"
