@@ -498,7 +498,8 @@ bool ModelGeometryStore::loadModel(const std::string& path, unsigned int importF
 {
     if (!plyFileHeaderEnds(path))
     {
-        // Assimp's PLY reader would never return from this header: refused like a file it can't read.
+        // Assimp's PLY reader would never return from this header, or would corrupt the heap reading it:
+        // refused like a file it can't read.
         importedScene = nullptr;
         return false;
     }

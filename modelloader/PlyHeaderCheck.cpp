@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -105,6 +107,23 @@ bool isEndHeaderLine(const char* begin, const char* end)
     return isToken(skipBlanks(begin, end), end, "end_header");
 }
 
+// The name of an "element NAME COUNT" line, or an empty string for any other line.
+std::string elementName(const char* begin, const char* end)
+{
+    begin = skipBlanks(begin, end);
+    if (!isToken(begin, end, "element"))
+    {
+        return {};
+    }
+    begin = skipBlanks(begin + 7, end);
+    const char* nameEnd = begin;
+    while (nameEnd < end && !isBlank(*nameEnd))
+    {
+        ++nameEnd;
+    }
+    return std::string(begin, nameEnd);
+}
+
 } // namespace
 
 bool startsLikePly(const char* bytes, std::size_t size)
@@ -160,11 +179,18 @@ bool plyHeaderEnds(const char* bytes, std::size_t size)
         return complete || !cutByBound;
     }
     // The header loop starts at the third line and ends only at a complete end_header line.
+    std::set<std::string> elements;
     while (complete && lines.next(begin, end, complete))
     {
         if (complete && isEndHeaderLine(begin, end))
         {
             return true;
+        }
+        const std::string element = complete ? elementName(begin, end) : std::string();
+        if (!element.empty() && !elements.insert(element).second)
+        {
+            // The reader writes the second one's data past the arrays it made for the first.
+            return false;
         }
     }
     return false;

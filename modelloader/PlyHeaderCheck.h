@@ -8,6 +8,9 @@
 // its first PLY_HEADER_MAX_BYTES bytes, from the third line on, is "end_header" (blanks before it and
 // anything after a blank allowed, as the reader allows). Lines are split as that reader splits them: a
 // line ends at '\n', '\r', '\f' or a NUL byte, and a line end that starts a read skips on to the next '\n'.
+// A header that declares an element name twice ("element vertex 3", later "element vertex 4") is refused
+// too: the reader then writes past its own arrays and the heap is corrupted (the program aborts when the
+// scene is freed).
 // Nothing else of the header is checked: the reader skips lines it does not know (some exporters write
 // free text into the header), and fails cleanly on the other errors, a missing or unknown format line
 // among them.
@@ -25,7 +28,8 @@ constexpr std::size_t PLY_HEADER_MAX_BYTES = std::size_t(1) << 20;
 bool startsLikePly(const char* bytes, std::size_t size);
 
 // False for bytes the PLY reader takes for a PLY file whose header has no complete "end_header" line
-// within its first PLY_HEADER_MAX_BYTES bytes (of these); true for any other bytes.
+// within its first PLY_HEADER_MAX_BYTES bytes (of these), or declares an element name twice before it;
+// true for any other bytes.
 bool plyHeaderEnds(const char* bytes, std::size_t size);
 
 // The same for the first bytes of a file. True for a file that can't be read: the import reports it.

@@ -101,6 +101,38 @@ TEST(PlyHeaderCheck, HeadersWithoutACompleteEndHeaderLineAreRefused)
     }
 }
 
+// Assimp's reader writes a second declaration's data past the arrays it made for the first: the heap is
+// corrupted and the program aborts when the scene is freed.
+TEST(PlyHeaderCheck, HeadersThatDeclareAnElementTwiceAreRefused)
+{
+    const std::string vertices = "element vertex 3\nproperty float x\nproperty float y\nproperty float z\n";
+    const std::string faces = "element face 1\nproperty list uchar int vertex_indices\n";
+    const std::string body = "0 0 0\n1 0 0\n0 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n3 0 1 2\n";
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        bool passes;
+    } cases[] = {
+        {"vertex and face once each", "ply\nformat ascii 1.0\n" + vertices + faces + "end_header\n" + body, true},
+        {"vertex twice", "ply\nformat ascii 1.0\n" + vertices + vertices + faces + "end_header\n" + body, false},
+        {"face twice", "ply\nformat ascii 1.0\n" + vertices + faces + faces + "end_header\n" + body, false},
+        {"twice, with other blanks", "ply\nformat ascii 1.0\n" + vertices + " element\tvertex  4\n" + faces +
+                                         "end_header\n" + body,
+         false},
+        {"names that only begin alike", "ply\nformat ascii 1.0\n" + vertices +
+                                            "element vertex2 1\nproperty float w\n" + faces + "end_header\n" + body,
+         true},
+        {"a second declaration in a comment", "ply\nformat ascii 1.0\n" + vertices + "comment element vertex 4\n" +
+                                                  faces + "end_header\n" + body,
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(ends(c.bytes), c.passes) << c.what;
+    }
+}
+
 TEST(PlyHeaderCheck, TheHeaderMustEndWithinItsBound)
 {
     // Comment lines up to just below the bound, then end_header: it ends within the bound or just after.
@@ -117,10 +149,11 @@ TEST(PlyHeaderCheck, TheHeaderMustEndWithinItsBound)
     EXPECT_FALSE(ends(fits + " end_header\n" + ASCII_BODY)); // its line end is the bound's first byte
 }
 
-// The two files that hung Assimp's PLY reader, found by fuzzing the import.
+// The files that hung Assimp's PLY reader or made it corrupt the heap, found by fuzzing the import.
 TEST(PlyHeaderCheck, FilesThatHungTheImportAreRefusedFromTheFile)
 {
-    for (const char* name : {"end_header_inside_a_property_line.ply", "header_without_end_header.ply"})
+    for (const char* name :
+         {"end_header_inside_a_property_line.ply", "header_without_end_header.ply", "element_declared_twice.ply"})
     {
         const std::string path = std::string(TL_MODELLOADER_TEST_DATA_DIR "/") + name;
         ASSERT_TRUE(std::filesystem::is_regular_file(path)) << path;
