@@ -89,8 +89,10 @@ bool pngChunksFitInFile(const unsigned char* bytes, size_t size)
             return true;
         offset = static_cast<size_t>(next);
     }
-    // A file cut between chunks: the reader stops at its end.
-    return true;
+    // A file cut between chunks: the reader stops at its end. One cut inside a chunk's length and type
+    // is not: the reader takes a length from what is left and the bytes after the end (a 97-byte file
+    // kept it checksumming for minutes).
+    return offset == size;
 }
 
 bool gifFramesFitInScreen(const unsigned char* bytes, size_t size)

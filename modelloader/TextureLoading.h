@@ -29,9 +29,9 @@ bool fitsTextureLimits(int32_t width, int32_t height, int32_t maxWidth, int32_t 
 TextureSize fittedTextureSize(int32_t width, int32_t height, int32_t maxWidth, int32_t maxHeight);
 
 // False for a PNG file (by its signature) with a chunk whose declared length runs
-// past the end of the bytes: DevIL's reader then makes libpng checksum gigabytes
-// that are not there, for minutes. True for anything else, PNG or not, which is
-// left to DevIL. `bytes` is the whole file.
+// past the end of the bytes, or that ends inside a chunk's length and type: DevIL's
+// reader then makes libpng checksum gigabytes that are not there, for minutes. True
+// for anything else, PNG or not, which is left to DevIL. `bytes` is the whole file.
 bool pngChunksFitInFile(const unsigned char* bytes, size_t size);
 
 // False for a GIF file (by its signature) with an image frame that does not fit in

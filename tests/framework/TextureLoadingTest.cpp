@@ -573,6 +573,7 @@ TEST(TextureFitting, PngChunksMustFitInTheFile)
         {file({chunk(13, "IHDR", 13), chunk(0x7FFFFFF0u, "cHRM", 3)}), false, "a chunk of 2 GB in a small file"},
         {file({chunk(13, "IHDR", 13), chunk(4, "IDAT", 3)}), false, "the last chunk one byte short"},
         {file({chunk(13, "IHDR", 13)}), true, "a file cut after a whole chunk"},
+        {file({chunk(13, "IHDR", 13), {0, 0, 0xFA, 0}}), false, "a file cut inside a chunk's length and type"},
         {file({chunk(0, "IEND", 0), {1, 2, 3, 4, 5, 6, 7, 8, 9}}), true, "bytes after IEND are not chunks"},
         {{'B', 'M', 0xFF, 0xFF, 0xFF, 0xFF}, true, "not a PNG: left to DevIL"},
         {{0x89, 'P', 'N'}, true, "shorter than the signature"},
