@@ -38,7 +38,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from tessaloom_e2e import Tessaloom  # noqa: E402
+from tessaloom_e2e import Tessaloom, live_gl_objects  # noqa: E402
 
 FRAME_RATE = "Current framerate: "
 # Frames must stay under a second: below this rate the soak takes its last keys back.
@@ -449,24 +449,8 @@ class Soak:
             readings.append(rss_kib(self.app.proc.pid))
         self.parts = rss_parts_kib(self.app.proc.pid)
         if self.counts_file:
-            self.objects.append(self.gl_objects())
+            self.objects.append(live_gl_objects(self.app.proc.pid, self.counts_file))
         return readings[-1]
-
-    def gl_objects(self):
-        """The program's live GL object counts, from the line the counting library appends on SIGUSR1
-        (None when no line came within 10 s)."""
-        with open(self.counts_file) as f:
-            before = len(f.read().splitlines())
-        os.kill(self.app.proc.pid, signal.SIGUSR1)
-        limit = time.monotonic() + 10.0
-        while time.monotonic() < limit:
-            with open(self.counts_file) as f:
-                lines = f.read().splitlines()
-            if len(lines) > before:
-                words = lines[-1].split()
-                return dict(zip(words[0::2], map(int, words[1::2])))
-            time.sleep(0.05)
-        return None
 
     def sample_text(self, rss):
         text = "RSS %d KiB (%s)" % (rss, parts_text(self.parts))

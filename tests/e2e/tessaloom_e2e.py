@@ -12,6 +12,7 @@ the program's working directory) and DISPLAY.
 import os
 import queue
 import re
+import signal
 import subprocess
 import tempfile
 import threading
@@ -245,6 +246,24 @@ def send_wm_delete(window_id):
         d.flush()
     finally:
         d.close()
+
+
+def live_gl_objects(pid, counts_file, timeout=10.0):
+    """The live GL object counts of a program run with the counting library (tools/glcount): sends it
+    SIGUSR1 and reads the line the library appends to counts_file, as {"programs": n, ...}. None when no
+    line came within timeout seconds."""
+    with open(counts_file) as f:
+        before = len(f.read().splitlines())
+    os.kill(pid, signal.SIGUSR1)
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        with open(counts_file) as f:
+            lines = f.read().splitlines()
+        if len(lines) > before:
+            words = lines[-1].split()
+            return dict(zip(words[0::2], map(int, words[1::2])))
+        time.sleep(0.05)
+    return None
 
 
 def frame_rates(lines):

@@ -6,12 +6,10 @@ counted), and going back and forth must come back to the same counts every time:
 what the program really holds, and the program gives back what it no longer draws with."""
 
 import os
-import signal
 import tempfile
-import time
 import unittest
 
-from tessaloom_e2e import BINARY, Tessaloom
+from tessaloom_e2e import BINARY, Tessaloom, live_gl_objects
 
 BUILD = os.path.dirname(os.path.abspath(BINARY))
 LIBRARY = os.path.join(BUILD, "tools", "glcount", "libtessaloom_glcount.so")
@@ -40,18 +38,10 @@ class LiveGLObjectCounts(unittest.TestCase):
         os.unlink(self.counts_file)
 
     def counts(self):
-        with open(self.counts_file) as f:
-            before = len(f.read().splitlines())
-        os.kill(self.app.proc.pid, signal.SIGUSR1)
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            with open(self.counts_file) as f:
-                lines = f.read().splitlines()
-            if len(lines) > before:
-                words = lines[-1].split()
-                return dict(zip(words[0::2], map(int, words[1::2])))
-            time.sleep(0.05)
-        self.fail("no counts line within 10 s of SIGUSR1")
+        counts = live_gl_objects(self.app.proc.pid, self.counts_file)
+        if counts is None:
+            self.fail("no counts line within 10 s of SIGUSR1")
+        return counts
 
     def switch(self, key):
         self.app.key(key)
