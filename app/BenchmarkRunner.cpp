@@ -1,5 +1,6 @@
 #include "app/BenchmarkRunner.h"
 
+#include "app/BuildVersion.h"
 #include "benchmark/BenchmarkMachine.h"
 #include "framework/Platform.h"
 #include "framework/TestFactory.h"
@@ -174,7 +175,7 @@ void BenchmarkRunner::waitForWindow()
 
 void BenchmarkRunner::fillRunInfo()
 {
-    info.toolVersion = "7.0.0.0";
+    info.toolVersion = titleVersion();
     info.date = utcDateNow();
     info.test = settings.currentTest;
     info.testName = settings.testName;
@@ -191,6 +192,18 @@ void BenchmarkRunner::fillRunInfo()
     info.cpuModel = readCpuModel();
     info.logicalProcessors = platformLogicalProcessorCount();
     info.kernel = readKernel();
+    info.buildVersion = projectVersion;
+    info.buildCommit = buildCommit;
+    info.buildModified = buildTreeModified;
+    info.buildVersionText = buildVersionText();
+    info.buildType = buildType;
+    info.compiler = buildCompiler;
+    info.screenWidth = glutGet(GLUT_SCREEN_WIDTH);
+    info.screenHeight = glutGet(GLUT_SCREEN_HEIGHT);
+    info.environment = readDriverEnvironment();
+    info.loadAtStart = readLoadAverage();
+    info.cpuGovernor = readCpuGovernor();
+    info.repeat = plan.options.repeat;
 }
 
 int BenchmarkRunner::run()
@@ -212,17 +225,24 @@ int BenchmarkRunner::run()
     std::cout << "Benchmark: " << count << " scenario" << (count == 1 ? "" : "s") << " of test "
               << settings.currentTest << " (" << plan.options.scenarios << "), warm-up "
               << plan.options.warmupSeconds << " s, measured " << plan.options.seconds << " s each"
+              << (plan.options.repeat > 1 ? ", " + std::to_string(plan.options.repeat) + " runs interleaved" : "")
               << std::endl;
 
+    // -repeat: the whole list again and again (A B C A B C ...), every run pooled into its scenario.
+    const int repeats = plan.options.repeat;
     std::vector<ScenarioResult> results;
-    for (int i = 0; i < count && !windowClosed; ++i)
-    {
-        ScenarioResult result = runScenario(plan.scenarios[static_cast<size_t>(i)]);
-        if (windowClosed)
-            break;
-        std::cout << progressLine(i + 1, count, result) << std::endl;
-        results.push_back(result);
-    }
+    for (int round = 0; round < repeats && !windowClosed; ++round)
+        for (int i = 0; i < count && !windowClosed; ++i)
+        {
+            ScenarioResult result = runScenario(plan.scenarios[static_cast<size_t>(i)]);
+            if (windowClosed)
+                break;
+            std::cout << progressLine(round * count + i + 1, count * repeats, result) << std::endl;
+            if (round == 0)
+                results.emplace_back();
+            poolScenarioRun(results[static_cast<size_t>(i)], result, round == 0);
+        }
+    info.loadAtEnd = readLoadAverage();
 
     if (windowClosed)
     {
@@ -238,6 +258,9 @@ int BenchmarkRunner::run()
               << info.renderer << ", " << width << "x" << height << ":" << std::endl;
     for (const std::string& line : summaryTable(results))
         std::cout << line << std::endl;
+    if (repeats > 1)
+        for (const std::string& line : repeatSummaryLines(results))
+            std::cout << line << std::endl;
 
     int status = 0;
     if (!plan.options.resultsPrefix.empty())
@@ -454,8 +477,8 @@ ScenarioResult BenchmarkRunner::runScenario(const Scenario& scenario)
 
     try
     {
-        test = createTest(settings.currentTest, width, height, texturesDirectoryName,
-                          settings.textureFileName, modelsDirectoryName, settings.modelFileName,
+        test = createTest(settings.currentTest, width, height, settings.texturesDirectory,
+                          settings.textureFileName, settings.modelsDirectory, settings.modelFileName,
                           settings.modelLoaderDescriptorFileName, settings.useMultiSample);
         // Measured without VSync and without the HUD, unless a key switches them on.
         test->useVSynch = 0;

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/BuildVersion.h"
 #include "benchmark/BenchmarkPlan.h"
 
 #include <GL/freeglut.h>
@@ -7,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-const std::string windowTitlePrefix = "Tessaloom Version 7.0.0.0: ";
+const std::string windowTitlePrefix = "Tessaloom Version " + titleVersion() + ": ";
 const std::string texturesDirectoryName = "Textures/";
 const std::string defaultTextureFileName = "texture.png";
 const std::string modelsDirectoryName = "Models/";
@@ -18,6 +19,7 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv)
 {
     CommandLineResult result;
     StartupSettings& s = result.settings;
+    std::string badSize; // the last -size value that was no WxH
 
     auto usage = [&result]()
     {
@@ -34,7 +36,10 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv)
         if (std::strcmp(word, "-h") == 0)
             return usage();
         else if (std::strcmp(word, "-f") == 0)
+        {
             s.fullscreen = true;
+            s.windowWidth = s.windowHeight = 0;
+        }
         else if (std::strcmp(word, "-disableMultiSample") == 0)
             s.useMultiSample = false;
         else if (std::strcmp(word, "-test") == 0)
@@ -99,6 +104,39 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv)
             }
             (warmup ? s.warmupSeconds : s.benchmarkSeconds) = seconds;
         }
+        else if (std::strcmp(word, "-size") == 0)
+        {
+            if (!hasValue)
+                return usage();
+            int width = 0;
+            int height = 0;
+            if (parseWindowSize(value, width, height))
+            {
+                s.windowWidth = width;
+                s.windowHeight = height;
+                s.fullscreen = false;
+                badSize.clear();
+            }
+            else
+                badSize = value;
+        }
+        else if (std::strcmp(word, "-repeat") == 0)
+        {
+            if (!hasValue)
+                return usage();
+            if (!parseRepeatCount(value, s.repeat))
+            {
+                result.action = CommandLineAction::BAD_OPTION;
+                result.error = std::string("-repeat ") + value + ": expected a whole number from 1 to " +
+                               std::to_string(maximumRepeatCount);
+                return result;
+            }
+        }
+        else if (std::strcmp(word, "--version") == 0)
+        {
+            result.action = CommandLineAction::VERSION;
+            return result;
+        }
         else if (std::strcmp(word, "--help") == 0)
         {
             result.action = CommandLineAction::EXTENDED_HELP;
@@ -106,7 +144,15 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv)
         }
         // Any other word is ignored; a value word falls through here too.
     }
-    if (s.benchmarkScenarios.empty() && !s.resultsPrefix.empty())
+    if (!badSize.empty())
+    {
+        // Refused with one line in benchmark mode, with the usage otherwise.
+        if (s.benchmarkScenarios.empty())
+            return usage();
+        result.action = CommandLineAction::BAD_OPTION;
+        result.error = "-size " + badSize + ": expected WxH, the window's width and height in pixels";
+    }
+    else if (s.benchmarkScenarios.empty() && !s.resultsPrefix.empty())
     {
         result.action = CommandLineAction::BAD_OPTION;
         result.error = "-results needs -benchmark";
@@ -142,14 +188,53 @@ std::string extendedHelpText(const std::string& programName)
     text += "   -frames #                      leave after # rendered frames\n";
     text += "   -screenshot #                  save the last frame as PNG file #\n";
     text += "   --help                         this text with the scripting options\n";
+    text += "   --version                      the version and the commit it was built from\n";
+    text += "   -size WxH                      window of W x H pixels (default 80 % of the screen)\n";
     text += "   -benchmark SCENARIOS           run a built-in scenario set (methods, lighting, effects,\n";
     text += "                                  all; production for test 2) or a scenario file, unattended\n";
+    text += "                                  (or one scenario inline: \"name: keys\"; n*KEY repeats a key)\n";
     text += "   -results PREFIX                benchmark: write PREFIX.json and PREFIX.csv\n";
     text += "   -seconds S                     benchmark: measured run per scenario (default 5)\n";
     text += "   -warmup S                      benchmark: warm-up per scenario (default 2)\n";
     text += "   -screenshot DIR                benchmark: each scenario's last measured frame as "
             "DIR/<name>.png\n";
+    text += "   -repeat N                      benchmark: run the scenario list N times, interleaved\n";
     return text;
+}
+
+bool parseWindowSize(const std::string& text, int& width, int& height)
+{
+    const size_t x = text.find('x');
+    if (x == std::string::npos)
+        return false;
+    auto side = [](const std::string& digits, int& value)
+    {
+        if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        value = std::atoi(digits.c_str());
+        return value >= 1 && value <= 100000;
+    };
+    int w = 0;
+    int h = 0;
+    if (!side(text.substr(0, x), w) || !side(text.substr(x + 1), h))
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+bool checkWindowSize(int width, int height, int screenWidth, int screenHeight, std::string& error)
+{
+    if (width <= screenWidth && height <= screenHeight)
+        return true;
+    error = "-size " + std::to_string(width) + "x" + std::to_string(height) + ": larger than the screen (" +
+            std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + ")";
+    return false;
+}
+
+WindowGeometry centredWindowGeometry(int width, int height, int screenWidth, int screenHeight)
+{
+    return WindowGeometry{width, height, (screenWidth - width) / 2, (screenHeight - height) / 2};
 }
 
 WindowGeometry computeWindowGeometry(int screenWidth, int screenHeight)

@@ -18,10 +18,14 @@ struct StartupSettings
     int currentTest = defaultTestNumber;
     std::string testName = ::testName(defaultTestNumber);
     bool fullscreen = false;
+    int windowWidth = 0;  // -size: the window's size in pixels; 0 = 80 % of the screen
+    int windowHeight = 0; // (-f and -size: the last one given wins)
     bool useMultiSample = true;
     std::string textureFileName = "texture.png";
     std::string modelFileName = "dragon.ply";
     std::string modelLoaderDescriptorFileName;
+    std::string texturesDirectory = texturesDirectoryName; // where the data was found (see DataFolders.h)
+    std::string modelsDirectory = modelsDirectoryName;
 
     // Additions for scripting and machines without a screen.
     int frames = 0;             // leave the main loop after this many frames; 0 = run until closed
@@ -33,6 +37,7 @@ struct StartupSettings
     std::string resultsPrefix;      // PREFIX.json and PREFIX.csv
     double benchmarkSeconds = 5.0;
     double warmupSeconds = 2.0;
+    int repeat = 1; // -repeat: runs of the whole scenario list, interleaved
 };
 
 enum class CommandLineAction
@@ -41,6 +46,7 @@ enum class CommandLineAction
     USAGE,         // print the usage text to standard error and exit with status -1
     EXTENDED_HELP, // print the usage text and the additions to standard output and exit 0
     BAD_OPTION,    // print error (one line) and exit with status 2
+    VERSION,       // print the version line to standard output and exit 0
 };
 
 struct CommandLineResult
@@ -70,6 +76,14 @@ struct WindowGeometry
     int y;
 };
 WindowGeometry computeWindowGeometry(int screenWidth, int screenHeight);
+
+// "-size" values: "WxH" with W and H whole numbers from 1 to 100000 (no sign,
+// blank or other text). The screen's limit is checked once the screen is known.
+bool parseWindowSize(const std::string& text, int& width, int& height);
+// Whether a requested window fits the screen; otherwise a one-line reason.
+bool checkWindowSize(int width, int height, int screenWidth, int screenHeight, std::string& error);
+// A requested size centred on the screen, with the same integer division as the default.
+WindowGeometry centredWindowGeometry(int width, int height, int screenWidth, int screenHeight);
 
 // The GLUT display mode: RGBA, double, accumulation, alpha, depth, stencil, and
 // multisampling when requested.

@@ -2,7 +2,9 @@
 // the chosen test and hands it every window event until the window closes.
 
 #include "app/BenchmarkRunner.h"
+#include "app/BuildVersion.h"
 #include "app/CommandLine.h"
+#include "app/DataFolders.h"
 #include "app/Screenshot.h"
 #include "benchmark/BenchmarkPlan.h"
 #include "framework/Platform.h"
@@ -153,12 +155,20 @@ int main(int argc, char** argv)
         std::cout << extendedHelpText(argv[0]);
         return 0;
     }
+    if (parsed.action == CommandLineAction::VERSION)
+    {
+        std::cout << buildVersionText() << std::endl;
+        return 0;
+    }
     if (parsed.action == CommandLineAction::BAD_OPTION)
     {
         std::cout << "Error: " << parsed.error << std::endl;
         return 2;
     }
-    const StartupSettings& settings = parsed.settings;
+    StartupSettings settings = parsed.settings;
+    const DataFolders data = findDataFolders();
+    settings.texturesDirectory = data.textures;
+    settings.modelsDirectory = data.models;
 
     // Benchmark mode: its input is checked before a window opens.
     const bool benchmark = !settings.benchmarkScenarios.empty();
@@ -172,6 +182,7 @@ int main(int argc, char** argv)
         options.screenshotFolder = settings.screenshotFile;
         options.seconds = settings.benchmarkSeconds;
         options.warmupSeconds = settings.warmupSeconds;
+        options.repeat = settings.repeat;
         std::string error;
         if (!prepareBenchmarkPlan(options, plan, error))
         {
@@ -186,8 +197,21 @@ int main(int argc, char** argv)
     }
 
     glutInit(&argc, argv);
+    const int screenWidth = glutGet(GLUT_SCREEN_WIDTH);
+    const int screenHeight = glutGet(GLUT_SCREEN_HEIGHT);
+    std::string sizeError;
+    if (settings.windowWidth > 0 &&
+        !checkWindowSize(settings.windowWidth, settings.windowHeight, screenWidth, screenHeight, sizeError))
+    {
+        if (!benchmark)
+            printUsage(argv[0]);
+        std::cout << "Error: " << sizeError << std::endl;
+        return 2;
+    }
     const WindowGeometry window =
-        computeWindowGeometry(glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT));
+        settings.windowWidth > 0
+            ? centredWindowGeometry(settings.windowWidth, settings.windowHeight, screenWidth, screenHeight)
+            : computeWindowGeometry(screenWidth, screenHeight);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutInitDisplayMode(displayModeFor(settings.useMultiSample));
     glutInitWindowPosition(window.x, window.y);
@@ -206,6 +230,8 @@ int main(int argc, char** argv)
     std::cout << "\nStarting now with options:" << std::endl;
     std::cout << "fullscreen:\t\t\t" << (settings.fullscreen ? "yes" : "no") << std::endl;
     std::cout << "currentTest:\t\t\t" << settings.currentTest << std::endl << std::endl;
+    if (!data.logLine.empty())
+        std::cout << data.logLine << std::endl;
 
     if (benchmark)
     {
@@ -215,8 +241,8 @@ int main(int argc, char** argv)
         return status;
     }
 
-    activeTest = createTest(settings.currentTest, window.width, window.height, texturesDirectoryName,
-                            settings.textureFileName, modelsDirectoryName, settings.modelFileName,
+    activeTest = createTest(settings.currentTest, window.width, window.height, settings.texturesDirectory,
+                            settings.textureFileName, settings.modelsDirectory, settings.modelFileName,
                             settings.modelLoaderDescriptorFileName, settings.useMultiSample);
 
     glutKeyboardFunc(keyboardCallback);

@@ -6,6 +6,9 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/utsname.h>
+#include <algorithm>
+
+extern char** environ;
 
 namespace
 {
@@ -103,4 +106,49 @@ long long readPeakResidentKb()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+std::vector<std::pair<std::string, std::string>> driverEnvironment(const std::vector<std::string>& entries)
+{
+    std::vector<std::pair<std::string, std::string>> chosen;
+    for (const std::string& entry : entries)
+    {
+        const size_t equals = entry.find('=');
+        if (equals == std::string::npos || equals == 0)
+            continue;
+        const std::string name = entry.substr(0, equals);
+        if (name == "GALLIUM_DRIVER" || name == "vblank_mode" || name.rfind("MESA_", 0) == 0 ||
+            name.rfind("LIBGL_", 0) == 0)
+            chosen.emplace_back(name, entry.substr(equals + 1));
+    }
+    std::sort(chosen.begin(), chosen.end());
+    return chosen;
+}
+
+std::vector<std::pair<std::string, std::string>> readDriverEnvironment()
+{
+    std::vector<std::string> entries;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+        entries.emplace_back(*entry);
+    return driverEnvironment(entries);
+}
+
+std::vector<double> loadAverageFromText(const std::string& loadavg)
+{
+    std::istringstream in(loadavg);
+    std::vector<double> values(3);
+    if (!(in >> values[0] >> values[1] >> values[2]))
+        return {};
+    return values;
+}
+
+std::vector<double> readLoadAverage()
+{
+    return loadAverageFromText(fileText("/proc/loadavg"));
+}
+
+std::string readCpuGovernor()
+{
+    const std::string text = fileText("/sys/devices/system/cpu/cpu0/cpufreq/scaling_governor");
+    return trimmed(text.substr(0, text.find('\n')));
 }

@@ -4,6 +4,8 @@
 // pure; the readers look at /proc and uname.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // The first "model name" of /proc/cpuinfo text (x86), else its "Hardware" or
 // "Processor" line, else "unknown".
@@ -22,3 +24,16 @@ std::string utcDateNow();
 void resetPeakResident();
 // Peak resident memory in kilobytes since the last reset (or process start).
 long long readPeakResidentKb();
+
+// The variables of an environment ("NAME=value" entries) that choose or tune the
+// GL driver: GALLIUM_DRIVER, vblank_mode, MESA_* and LIBGL_*, sorted by name.
+std::vector<std::pair<std::string, std::string>> driverEnvironment(const std::vector<std::string>& entries);
+// driverEnvironment of this process.
+std::vector<std::pair<std::string, std::string>> readDriverEnvironment();
+
+// The 1, 5 and 15 minute load averages of /proc/loadavg text; empty when unreadable.
+std::vector<double> loadAverageFromText(const std::string& loadavg);
+std::vector<double> readLoadAverage();
+// The first CPU's frequency governor ("performance", "schedutil", ...); empty where
+// the system does not show it (virtual machines, containers).
+std::string readCpuGovernor();

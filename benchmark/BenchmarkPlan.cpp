@@ -44,6 +44,25 @@ bool parseSeconds(const std::string& text, bool zeroAllowed, double& seconds)
     return true;
 }
 
+bool isInlineScenario(const std::string& value)
+{
+    struct stat info
+    {
+    };
+    return value.find(':') != std::string::npos && stat(value.c_str(), &info) != 0;
+}
+
+bool parseRepeatCount(const std::string& text, int& count)
+{
+    if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const int value = std::atoi(text.c_str());
+    if (value < 1 || value > maximumRepeatCount)
+        return false;
+    count = value;
+    return true;
+}
+
 bool prepareBenchmarkPlan(const BenchmarkOptions& options, BenchmarkPlan& plan, std::string& error)
 {
     plan = BenchmarkPlan();
@@ -60,6 +79,11 @@ bool prepareBenchmarkPlan(const BenchmarkOptions& options, BenchmarkPlan& plan, 
             return false;
         }
         origin = "set '" + options.scenarios + "'";
+    }
+    else if (isInlineScenario(options.scenarios))
+    {
+        text = options.scenarios;
+        origin = "scenario '" + options.scenarios + "'";
     }
     else
     {

@@ -11,11 +11,12 @@
 struct BenchmarkOptions
 {
     int test = 3;
-    std::string scenarios;        // a built-in set name or a scenario file
+    std::string scenarios;        // a built-in set name, a scenario file or an inline "name: keys"
     std::string resultsPrefix;    // PREFIX.json and PREFIX.csv; empty: no results files
     std::string screenshotFolder; // one PNG per scenario; empty: no screenshots
     double seconds = 5.0;         // measured run per scenario (and at least minimumMeasuredFrames)
     double warmupSeconds = 2.0;   // warm-up per scenario (and at least minimumWarmupFrames)
+    int repeat = 1;               // runs of the whole scenario list, interleaved
 };
 
 constexpr int minimumWarmupFrames = 3;
@@ -31,6 +32,15 @@ struct BenchmarkPlan
 // one line saying what is wrong; nothing is created.
 bool prepareBenchmarkPlan(const BenchmarkOptions& options, BenchmarkPlan& plan, std::string& error);
 
+// A -benchmark value that is a scenario line itself ("name: keys"): it holds a
+// colon and names no existing file.
+bool isInlineScenario(const std::string& value);
+
 // Parses a run time in seconds: a plain decimal number, finite, within
 // [minimum, 1 day], and above 0 when zeroAllowed is false.
 bool parseSeconds(const std::string& text, bool zeroAllowed, double& seconds);
+
+// Most runs of the scenario list one -repeat asks for.
+constexpr int maximumRepeatCount = 100;
+// Parses a -repeat count: a whole number from 1 to maximumRepeatCount, digits only.
+bool parseRepeatCount(const std::string& text, int& count);

@@ -192,6 +192,21 @@ std::string resultsJson(const BenchmarkRunInfo& run, const std::vector<ScenarioR
     j << "  \"machine\": {\"cpuModel\": " << jsonString(run.cpuModel)
       << ", \"logicalProcessors\": " << run.logicalProcessors << ", \"kernel\": " << jsonString(run.kernel)
       << "},\n";
+    j << "  \"build\": {\"version\": " << jsonString(run.buildVersion)
+      << ", \"commit\": " << (run.buildCommit.empty() ? "null" : jsonString(run.buildCommit))
+      << ", \"modified\": " << (run.buildModified ? "true" : "false")
+      << ", \"versionText\": " << jsonString(run.buildVersionText) << ", \"type\": " << jsonString(run.buildType)
+      << ", \"compiler\": " << jsonString(run.compiler) << "},\n";
+    j << "  \"screen\": {\"width\": " << run.screenWidth << ", \"height\": " << run.screenHeight << "},\n";
+    j << "  \"environment\": {";
+    for (size_t i = 0; i < run.environment.size(); ++i)
+        j << (i > 0 ? ", " : "") << jsonString(run.environment[i].first) << ": "
+          << jsonString(run.environment[i].second);
+    j << "},\n";
+    j << "  \"loadAverage\": {\"start\": " << (run.loadAtStart.empty() ? "null" : numberArray(run.loadAtStart))
+      << ", \"end\": " << (run.loadAtEnd.empty() ? "null" : numberArray(run.loadAtEnd)) << "},\n";
+    j << "  \"cpuGovernor\": " << (run.cpuGovernor.empty() ? "null" : jsonString(run.cpuGovernor)) << ",\n";
+    j << "  \"repeat\": " << run.repeat << ",\n";
     j << "  \"scenarios\": [";
     for (size_t i = 0; i < scenarios.size(); ++i)
     {
@@ -227,6 +242,16 @@ std::string resultsJson(const BenchmarkRunInfo& run, const std::vector<ScenarioR
         j << "      \"videoMemoryMb\": " << (r.videoMemoryMb >= 0 ? std::to_string(r.videoMemoryMb) : "null")
           << ",\n";
         j << "      \"screenshot\": " << (r.screenshot.empty() ? "null" : jsonString(r.screenshot)) << ",\n";
+        j << "      \"runs\": [";
+        for (size_t k = 0; k < r.runFrames.size() && k < r.runMeanFrameMs.size(); ++k)
+            j << (k > 0 ? ", " : "") << "{\"frames\": " << r.runFrames[k]
+              << ", \"meanFrameMs\": " << number(r.runMeanFrameMs[k]) << "}";
+        j << "],\n";
+        const ConfidenceInterval interval = meanConfidenceInterval95(r.runMeanFrameMs);
+        j << "      \"meanFrameMsCi95\": "
+          << (measured && interval.valid ? "[" + number(interval.low) + ", " + number(interval.high) + "]"
+                                         : std::string("null"))
+          << ",\n";
         j << "      \"frameTimesMs\": " << numberArray(r.frameMs) << ",\n";
         j << "      \"cpuTimesMs\": " << numberArray(r.cpuMs) << ",\n";
         j << "      \"gpuTimesMs\": " << (r.gpuMs.empty() ? std::string("null") : numberArray(r.gpuMs))
@@ -270,6 +295,63 @@ std::string progressLine(int index, int count, const ScenarioResult& result)
         return line + fixed(result.statistics.meanFps, 1) + " FPS, p99 " + fixed(result.statistics.p99Ms, 1) +
                " ms";
     return line + statusName(result.status) + (result.reason.empty() ? "" : " (" + result.reason + ")");
+}
+
+void poolScenarioRun(ScenarioResult& pooled, const ScenarioResult& run, bool first)
+{
+    if (first)
+    {
+        pooled = run;
+        pooled.runFrames.clear();
+        pooled.runMeanFrameMs.clear();
+    }
+    else
+    {
+        pooled.frameMs.insert(pooled.frameMs.end(), run.frameMs.begin(), run.frameMs.end());
+        pooled.cpuMs.insert(pooled.cpuMs.end(), run.cpuMs.begin(), run.cpuMs.end());
+        if (pooled.gpuMs.size() + run.frameMs.size() == pooled.frameMs.size() && !run.gpuMs.empty())
+            pooled.gpuMs.insert(pooled.gpuMs.end(), run.gpuMs.begin(), run.gpuMs.end());
+        else
+            pooled.gpuMs.clear();
+        pooled.warmupFrames += run.warmupFrames;
+        pooled.glErrors += run.glErrors;
+        pooled.peakResidentKb = std::max(pooled.peakResidentKb, run.peakResidentKb);
+        if (!run.screenshot.empty())
+            pooled.screenshot = run.screenshot;
+        if (run.status == ScenarioStatus::FAILED && pooled.status != ScenarioStatus::FAILED)
+        {
+            pooled.status = ScenarioStatus::FAILED;
+            pooled.reason = run.reason;
+        }
+        if (pooled.frameMs.size() > 0 && pooled.status != ScenarioStatus::UNSUPPORTED)
+            pooled.statistics = computeFrameStatistics(pooled.frameMs, pooled.cpuMs, pooled.gpuMs);
+    }
+    if (!run.frameMs.empty())
+    {
+        double sum = 0.0;
+        for (double ms : run.frameMs)
+            sum += ms;
+        pooled.runFrames.push_back(static_cast<int>(run.frameMs.size()));
+        pooled.runMeanFrameMs.push_back(sum / static_cast<double>(run.frameMs.size()));
+    }
+}
+
+std::vector<std::string> repeatSummaryLines(const std::vector<ScenarioResult>& scenarios)
+{
+    size_t nameWidth = 8;
+    for (const ScenarioResult& r : scenarios)
+        nameWidth = std::max(nameWidth, r.name.size());
+    std::vector<std::string> lines;
+    for (const ScenarioResult& r : scenarios)
+    {
+        const ConfidenceInterval interval = meanConfidenceInterval95(r.runMeanFrameMs);
+        if (r.statistics.frames == 0 || !interval.valid)
+            continue;
+        lines.push_back(padded(r.name, nameWidth, false) + "  mean frame " + fixed(interval.mean, 3) +
+                        " ms, 95 % interval " + fixed(interval.low, 3) + " to " + fixed(interval.high, 3) +
+                        " ms over " + std::to_string(r.runMeanFrameMs.size()) + " runs");
+    }
+    return lines;
 }
 
 std::vector<std::string> summaryTable(const std::vector<ScenarioResult>& scenarios)

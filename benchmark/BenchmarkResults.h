@@ -7,10 +7,11 @@
 #include "benchmark/FrameStatistics.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // The layout of the results file; the compare tool refuses any other.
-constexpr int benchmarkResultsSchema = 1;
+constexpr int benchmarkResultsSchema = 2;
 
 enum class ScenarioStatus
 {
@@ -42,6 +43,11 @@ struct ScenarioResult
     long long peakResidentKb = 0; // peak resident memory during the scenario
     int videoMemoryMb = -1;       // free video memory the driver reports; < 0: not reported
     std::string screenshot;       // file written for the scenario, empty when none
+
+    // With -repeat: the frame count and mean frame time of each run, in run order
+    // (the per-frame vectors above hold every run's frames, pooled).
+    std::vector<int> runFrames;
+    std::vector<double> runMeanFrameMs;
 };
 
 struct BenchmarkRunInfo
@@ -64,12 +70,35 @@ struct BenchmarkRunInfo
     std::string cpuModel;
     int logicalProcessors = 0;
     std::string kernel;
+
+    // Where the run came from, to tell whether two runs compare.
+    std::string buildVersion; // "7.0.0"
+    std::string buildCommit;  // empty outside a git checkout
+    bool buildModified = false;
+    std::string buildVersionText; // as --version prints it
+    std::string buildType;
+    std::string compiler;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    std::vector<std::pair<std::string, std::string>> environment; // driver variables that were set
+    std::vector<double> loadAtStart; // 1, 5, 15 minute load averages; empty when unreadable
+    std::vector<double> loadAtEnd;
+    std::string cpuGovernor; // empty when not readable
+    int repeat = 1;
 };
 
 // The results file text (JSON, schema benchmarkResultsSchema).
 std::string resultsJson(const BenchmarkRunInfo& run, const std::vector<ScenarioResult>& scenarios);
 // One header row, then one row per scenario with its statistics.
 std::string resultsCsv(const std::vector<ScenarioResult>& scenarios);
+
+// Adds one run of a scenario to its pooled result (the first run starts it): the
+// frames are appended, the statistics computed again over every frame, the run's
+// frame count and mean frame time recorded; a failed run makes the pool failed.
+void poolScenarioRun(ScenarioResult& pooled, const ScenarioResult& run, bool first);
+// With -repeat: one line per measured scenario, its mean frame time and the 95 %
+// confidence interval of that mean across the runs.
+std::vector<std::string> repeatSummaryLines(const std::vector<ScenarioResult>& scenarios);
 
 // "[3/12] vbo-phong … 47.1 FPS, p99 24.0 ms", or the status and reason.
 std::string progressLine(int index, int count, const ScenarioResult& result);

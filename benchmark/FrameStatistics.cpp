@@ -60,3 +60,43 @@ FrameStatistics computeFrameStatistics(const std::vector<double>& frameMs, const
     s.gpuP50Ms = percentile(gpuMs, 50.0);
     return s;
 }
+
+double studentT975(int degreesOfFreedom)
+{
+    static const double table[30] = {12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365, 2.306, 2.262, 2.228,
+                                     2.201,  2.179, 2.160, 2.145, 2.131, 2.120, 2.110, 2.101, 2.093, 2.086,
+                                     2.080,  2.074, 2.069, 2.064, 2.060, 2.056, 2.052, 2.048, 2.045, 2.042};
+    if (degreesOfFreedom < 1)
+        return 0.0;
+    if (degreesOfFreedom <= 30)
+        return table[degreesOfFreedom - 1];
+    if (degreesOfFreedom <= 40)
+        return 2.021;
+    if (degreesOfFreedom <= 60)
+        return 2.000;
+    if (degreesOfFreedom <= 120)
+        return 1.980;
+    return 1.960;
+}
+
+ConfidenceInterval meanConfidenceInterval95(const std::vector<double>& values)
+{
+    ConfidenceInterval interval;
+    const size_t n = values.size();
+    if (n < 2)
+        return interval;
+    double sum = 0.0;
+    for (double value : values)
+        sum += value;
+    const double mean = sum / static_cast<double>(n);
+    double squares = 0.0;
+    for (double value : values)
+        squares += (value - mean) * (value - mean);
+    const double standardError = std::sqrt(squares / static_cast<double>(n - 1) / static_cast<double>(n));
+    const double halfWidth = studentT975(static_cast<int>(n - 1)) * standardError;
+    interval.valid = true;
+    interval.mean = mean;
+    interval.low = mean - halfWidth;
+    interval.high = mean + halfWidth;
+    return interval;
+}

@@ -33,3 +33,16 @@ int slowestOnePercentCount(int frames);
 // hold one value per frame like frameMs.
 FrameStatistics computeFrameStatistics(const std::vector<double>& frameMs, const std::vector<double>& cpuMs,
                                        const std::vector<double>& gpuMs);
+
+// A 95 % confidence interval of a mean (Student's t with n - 1 degrees of freedom).
+struct ConfidenceInterval
+{
+    bool valid = false; // needs at least two values
+    double mean = 0.0;
+    double low = 0.0;
+    double high = 0.0;
+};
+// The two-sided 97.5 % quantile of Student's t for the degrees of freedom (>= 1).
+double studentT975(int degreesOfFreedom);
+// The interval of the mean of the values, each one sample (e.g. one run's mean frame time).
+ConfidenceInterval meanConfidenceInterval95(const std::vector<double>& values);

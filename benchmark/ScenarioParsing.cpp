@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -71,6 +72,21 @@ std::string printable(const std::string& text)
     return shown;
 }
 
+// "n*KEY": digits, '*' and a key name. Words of another form (also "*" alone, a
+// key) are one press of themselves. False for a count outside 1 to maximumKeyRepetition.
+bool splitRepetition(const std::string& word, int& times, std::string& keyName)
+{
+    const size_t star = word.find('*');
+    if (star == std::string::npos || star == 0 || star + 1 == word.size() ||
+        word.find_first_not_of("0123456789") != star)
+        return true;
+    if (star > 4)
+        return false;
+    times = std::atoi(word.substr(0, star).c_str());
+    keyName = word.substr(star + 1);
+    return times >= 1 && times <= maximumKeyRepetition;
+}
+
 ScenarioParseResult failure(int line, const std::string& message)
 {
     ScenarioParseResult result;
@@ -138,13 +154,18 @@ ScenarioParseResult parseScenarioText(const std::string& text)
         scenario.name = name;
         for (const std::string& word : splitBlanks(content.substr(colon + 1)))
         {
+            int times = 1;
+            std::string keyName = word;
+            if (!splitRepetition(word, times, keyName))
+                return failure(lineNumber, "bad repeat count in '" + printable(word) + "' (n*KEY with n from 1 to " +
+                                               std::to_string(maximumKeyRepetition) + ")");
             BenchmarkKey key;
-            if (!parseKeyName(word, key))
-                return failure(lineNumber, "unknown key '" + printable(word) +
+            if (!parseKeyName(keyName, key))
+                return failure(lineNumber, "unknown key '" + printable(keyName) +
                                                "' (F1-F12, space, Escape or one printable character)");
             if (leavesTest(key))
                 return failure(lineNumber, "scenario '" + name + "' presses Escape, which leaves the test");
-            scenario.keys.push_back(key);
+            scenario.keys.insert(scenario.keys.end(), static_cast<size_t>(times), key);
         }
         result.scenarios.push_back(scenario);
         lineOfScenario.push_back(lineNumber);

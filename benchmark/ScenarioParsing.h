@@ -2,7 +2,7 @@
 // Benchmark scenarios from text: one scenario per line, "name: keys...".
 // Lines whose first non-blank character is '#' and blank lines are skipped; a
 // trailing carriage return is ignored. Keys are separated by blanks and named
-// as in BenchmarkKeys.h. Pure functions: the text may come from anywhere.
+// as in BenchmarkKeys.h; "n*KEY" presses KEY n times. Pure functions: the text may come from anywhere.
 
 #include "benchmark/BenchmarkKeys.h"
 
@@ -23,6 +23,9 @@ struct ScenarioParseResult
 
     bool ok() const { return error.empty(); }
 };
+
+// Most presses one "n*KEY" word may ask for ("24*F1" presses F1 24 times).
+constexpr int maximumKeyRepetition = 1000;
 
 // Longest scenario name accepted.
 constexpr size_t maximumScenarioNameLength = 100;

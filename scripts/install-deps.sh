@@ -9,7 +9,7 @@ PACKAGES=(
   libglew-dev libdevil-dev libassimp-dev libboost-thread-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils xdotool imagemagick python3-xlib python3-numpy python3-matplotlib
-  assimp-testmodels
+  assimp-testmodels dpkg-dev file
 )
 
 missing=()

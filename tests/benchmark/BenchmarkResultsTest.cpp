@@ -111,7 +111,7 @@ TEST(BenchmarkResults, JsonReadsBackWithEveryField)
     JsonValue root;
     ASSERT_TRUE(JsonReader::parse(resultsJson(run, scenarios), root)) << resultsJson(run, scenarios);
 
-    EXPECT_EQ(1.0, root["schema"].number);
+    EXPECT_EQ(2.0, root["schema"].number);
     EXPECT_EQ("7.0.0.0", root["toolVersion"].text);
     EXPECT_EQ("2026-12-16T14:30:33Z", root["date"].text);
     ASSERT_EQ(6u, root["commandLine"].items.size());

@@ -4,6 +4,7 @@ opens; tools/compare-results draws and compares real results files."""
 
 import csv
 import json
+import math
 import os
 import shutil
 import subprocess
@@ -13,6 +14,11 @@ import unittest
 from tessaloom_e2e import BINARY, ROOT, image_difference, run_to_end
 
 COMPARE = os.path.join(ROOT, "tools", "compare-results")
+
+
+def git_commit():
+    return subprocess.run(["git", "-C", ROOT, "rev-parse", "--short=7", "HEAD"], capture_output=True, text=True,
+                          check=True).stdout.strip()
 PROGRESS_MARK = " \u2026 "
 
 
@@ -52,8 +58,17 @@ class BenchmarkRuns(unittest.TestCase):
 
     def check_results(self, status, lines, results, rows, scenarios, statuses, test):
         self.assertEqual(0, status, "\n".join(lines[-20:]))
-        self.assertEqual(1, results["schema"])
+        self.assertEqual(2, results["schema"])
         self.assertEqual("7.0.0.0", results["toolVersion"])
+        # Where the run came from.
+        self.assertEqual(git_commit(), results["build"]["commit"])
+        self.assertTrue(results["build"]["versionText"].startswith("tessaloom 7.0.0 (commit "))
+        self.assertIn(results["build"]["type"], ("Release", "Debug", "RelWithDebInfo", "MinSizeRel"))
+        self.assertTrue(results["build"]["compiler"])
+        self.assertEqual({"width": 1920, "height": 1080}, results["screen"])
+        self.assertEqual(3, len(results["loadAverage"]["start"]))
+        self.assertEqual(3, len(results["loadAverage"]["end"]))
+        self.assertEqual(1, results["repeat"])
         self.assertEqual(test, results["test"])
         self.assertEqual({"width": 1536, "height": 864}, results["window"])
         self.assertTrue(results["driver"]["renderer"].startswith("llvmpipe"))
@@ -183,28 +198,48 @@ class BadInput(unittest.TestCase):
 
 
 class CompareTool(unittest.TestCase):
-    """Two real results files of test 1: llvmpipe against softpipe."""
+    """Two real results files of test 1, llvmpipe against softpipe, and small results files of fixed figures."""
 
     def test_compare_two_drivers(self):
         folder = tempfile.mkdtemp(prefix="tessaloom-compare-")
         try:
-            scenarios = os.path.join(folder, "scenarios.txt")
-            with open(scenarios, "w") as f:
-                f.write("arrays: F1\nrange: F3\n")
             for name, env in (("llvmpipe", None), ("softpipe", {"GALLIUM_DRIVER": "softpipe"})):
-                status, lines, _ = run_to_end("-test", "1", "-benchmark", scenarios, "-seconds", "0.5", "-warmup",
-                                              "0.1", "-results", os.path.join(folder, name), env=env, timeout=300)
+                status, lines, _ = run_to_end("-test", "1", "-size", "320x240", "-benchmark", "arrays: F1",
+                                              "-seconds", "0.3", "-warmup", "0.1", "-repeat", "2", "-results",
+                                              os.path.join(folder, name), env=env, timeout=300)
                 self.assertEqual(0, status, "\n".join(lines[-10:]))
+                self.assertEqual(["[1/2] arrays", "[2/2] arrays"],
+                                 [l.split(PROGRESS_MARK)[0] for l in lines if PROGRESS_MARK in l])
+                self.assertRegex(lines[-4], r"^arrays +mean frame \d+\.\d{3} ms, 95 % interval "
+                                            r"-?\d+\.\d{3} to \d+\.\d{3} ms over 2 runs$")
+            with open(os.path.join(folder, "softpipe.json"), encoding="utf-8") as f:
+                softpipe = json.load(f)
+            self.assertEqual({"GALLIUM_DRIVER": "softpipe"},
+                             {k: v for k, v in softpipe["environment"].items() if k == "GALLIUM_DRIVER"})
+            self.assertEqual({"width": 320, "height": 240}, softpipe["window"])
+            scenario = softpipe["scenarios"][0]
+            self.assertEqual(2, len(scenario["runs"]))
+            self.assertEqual(scenario["frames"], sum(r["frames"] for r in scenario["runs"]))
+            self.assertEqual(scenario["frames"], len(scenario["frameTimesMs"]))
+            low, high = scenario["meanFrameMsCi95"]
+            self.assertLessEqual(low, 1000.0 / scenario["statistics"]["meanFps"])
+            self.assertGreaterEqual(high, 1000.0 / scenario["statistics"]["meanFps"])
+
             report = os.path.join(folder, "report")
             result = subprocess.run(["/usr/bin/python3", COMPARE, os.path.join(folder, "llvmpipe.json"),
                                      os.path.join(folder, "softpipe.json"), "-o", report],
                                     capture_output=True, text=True, timeout=300)
             self.assertEqual(0, result.returncode, result.stderr)
-            table = result.stdout.splitlines()
-            self.assertEqual(["scenario", "llvmpipe", "softpipe"], table[0].split())
-            for row, name in zip(table[1:3], ("arrays", "range")):
-                self.assertTrue(row.startswith(name + " "), row)
-                self.assertRegex(row, r"\d+\.\d FPS +\d+\.\d FPS \d+\.\d\dx [\u2248\u25b2\u25bc]$")
+            out = result.stdout.splitlines()
+            self.assertEqual(1, len([l for l in out if l.startswith("Warning: ")]), out)
+            self.assertTrue(out[0].startswith("Warning: the runs differ in driver: llvmpipe llvmpipe"), out[0])
+            self.assertIn("softpipe softpipe", out[0])
+            self.assertIn("(GALLIUM_DRIVER=softpipe)", out[0])
+            self.assertEqual(["scenario", "llvmpipe", "softpipe"], out[1].split())
+            self.assertRegex(out[2], r"^arrays +\d+\.\d FPS \[[-\d.e]+-[\d.e]+ ms\] +\d+\.\d FPS "
+                                     r"\[[-\d.e]+-[\d.e]+ ms\] \d+\.\d\dx [\u2248\u25b2\u25bc]$")
+            self.assertRegex(out[3], r"^Geometric mean of the FPS ratios, softpipe against llvmpipe: "
+                                     r"\d+\.\d{3}x over 1 scenario$")
             with open(report + ".png", "rb") as f:
                 self.assertEqual(b"\x89PNG", f.read(4))
             with open(report + ".svg", encoding="utf-8") as f:
@@ -214,20 +249,73 @@ class CompareTool(unittest.TestCase):
             self.assertIn("softpipe", page)
             self.assertIn("llvmpipe", page)
             self.assertIn("report.svg", page)
+            self.assertIn("Geometric mean of the FPS ratios", page)
 
-            # Another schema number is refused with one line.
+            # An unknown schema number is refused with one line.
             with open(os.path.join(folder, "llvmpipe.json"), encoding="utf-8") as f:
                 data = json.load(f)
-            data["schema"] = 2
+            data["schema"] = 3
             future = os.path.join(folder, "future.json")
             with open(future, "w", encoding="utf-8") as f:
                 json.dump(data, f)
             refused = subprocess.run(["/usr/bin/python3", COMPARE, future, "-o", os.path.join(folder, "other")],
                                      capture_output=True, text=True, timeout=120)
             self.assertEqual(2, refused.returncode)
-            self.assertEqual("compare-results: %s: results schema 2 is not supported (this tool reads schema 1)\n"
-                             % future, refused.stderr)
+            self.assertEqual("compare-results: %s: results schema 3 is not supported (this tool reads schemas "
+                             "1 and 2)\n" % future, refused.stderr)
             self.assertFalse(os.path.exists(os.path.join(folder, "other.png")))
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def test_marks_geometric_mean_and_warnings_on_fixed_figures(self):
+        """Small results files: ▲/▼ only where the intervals do not overlap; schema 1 files use p25-p75."""
+
+        def run_file(folder, label, schema, scenarios, window=(800, 600), build_type="Release",
+                     renderer="llvmpipe"):
+            data = {"schema": schema, "window": {"width": window[0], "height": window[1]},
+                    "driver": {"renderer": renderer, "version": "4.5"}, "scenarios": []}
+            if schema == 2:
+                data["build"] = {"type": build_type}
+                data["environment"] = {}
+            for name, fps, times, ci in scenarios:
+                entry = {"name": name, "status": "ok", "statistics": {"meanFps": fps}, "frameTimesMs": times}
+                if schema == 2:
+                    entry["meanFrameMsCi95"] = ci
+                data["scenarios"].append(entry)
+            path = os.path.join(folder, label + ".json")
+            with open(path, "w", encoding="utf-8") as f:
+                json.dump(data, f)
+            return path
+
+        folder = tempfile.mkdtemp(prefix="tessaloom-compare-fixed-")
+        try:
+            base = run_file(folder, "a", 2, [("same", 100.0, [10.0] * 4, [9.8, 10.2]),
+                                             ("faster", 100.0, [10.0] * 4, [9.8, 10.2]),
+                                             ("slower", 100.0, [10.0] * 4, [9.8, 10.2]),
+                                             ("wide", 100.0, [10.0] * 4, None)])
+            other = run_file(folder, "b", 2, [("same", 99.0, [10.1] * 4, [9.9, 10.3]),
+                                              ("faster", 200.0, [5.0] * 4, [4.9, 5.1]),
+                                              ("slower", 50.0, [20.0] * 4, [19.0, 21.0]),
+                                              # No interval on one side: the p25-p75 ranges (9-11 and 9.5-10.5) overlap.
+                                              ("wide", 80.0, [9.0, 9.5, 10.5, 11.0], [9.0, 11.0])],
+                             window=(640, 480), build_type="Debug")
+            old = run_file(folder, "c", 1, [("same", 120.0, [8.0] * 4, None)])
+            result = subprocess.run(["/usr/bin/python3", COMPARE, base, other, old, "-o",
+                                     os.path.join(folder, "report")], capture_output=True, text=True, timeout=300)
+            self.assertEqual(0, result.returncode, result.stderr)
+            out = result.stdout.splitlines()
+            self.assertEqual(["Warning: the runs differ in window size: a 800x600; b 640x480; c 800x600",
+                              "Warning: the runs differ in build type: a Release; b Debug; c unknown"], out[:2])
+            rows = {line.split()[0]: line for line in out[3:7]}
+            self.assertTrue(rows["same"].split("  ")[-2].strip().endswith("0.99x \u2248"), rows["same"])
+            self.assertIn("2.00x \u25b2", rows["faster"])
+            self.assertIn("0.50x \u25bc", rows["slower"])
+            self.assertIn("0.80x \u2248", rows["wide"])
+            # The schema 1 file has no interval: its 8 ms frames against 10 ms, p25-p75 apart.
+            self.assertTrue(rows["same"].endswith("120.0 FPS 1.20x \u25b2"), rows["same"])
+            self.assertEqual("Geometric mean of the FPS ratios, b against a: %.3fx over 4 scenarios"
+                             % math.exp((math.log(0.99) + math.log(2.0) + math.log(0.5) + math.log(0.8)) / 4), out[7])
+            self.assertEqual("Geometric mean of the FPS ratios, c against a: 1.200x over 1 scenario", out[8])
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 
