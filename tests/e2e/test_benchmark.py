@@ -210,7 +210,9 @@ class CompareTool(unittest.TestCase):
                 self.assertEqual(0, status, "\n".join(lines[-10:]))
                 self.assertEqual(["[1/2] arrays", "[2/2] arrays"],
                                  [l.split(PROGRESS_MARK)[0] for l in lines if PROGRESS_MARK in l])
-                self.assertRegex(lines[-4], r"^arrays +mean frame \d+\.\d{3} ms, 95 % interval "
+                interval = [l for l in lines if " mean frame " in l]
+                self.assertEqual(1, len(interval), lines[-8:])
+                self.assertRegex(interval[0], r"^arrays +mean frame \d+\.\d{3} ms, 95 % interval "
                                             r"-?\d+\.\d{3} to \d+\.\d{3} ms over 2 runs$")
             with open(os.path.join(folder, "softpipe.json"), encoding="utf-8") as f:
                 softpipe = json.load(f)
