@@ -17,8 +17,8 @@ COMPARE = os.path.join(ROOT, "tools", "compare-results")
 
 
 def git_commit():
-    return subprocess.run(["git", "-C", ROOT, "rev-parse", "--short=7", "HEAD"], capture_output=True, text=True,
-                          check=True).stdout.strip()
+    return subprocess.run(["git", "-c", "safe.directory=*", "-C", ROOT, "rev-parse", "--short=7", "HEAD"],
+                          capture_output=True, text=True, check=True).stdout.strip()
 PROGRESS_MARK = " \u2026 "
 
 

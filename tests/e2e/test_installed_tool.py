@@ -28,7 +28,8 @@ def image_size(path):
 
 
 def git(*args):
-    return subprocess.run(["git", "-C", ROOT] + list(args), capture_output=True, text=True, check=True).stdout
+    return subprocess.run(["git", "-c", "safe.directory=*", "-C", ROOT] + list(args), capture_output=True,
+                          text=True, check=True).stdout
 
 
 class InstalledIntoAPrefix(unittest.TestCase):
