@@ -14,12 +14,12 @@ import unittest
 from tessaloom_e2e import BINARY, ROOT, image_difference, run_to_end
 
 COMPARE = os.path.join(ROOT, "tools", "compare-results")
+PROGRESS_MARK = " \u2026 "
 
 
 def git_commit():
     return subprocess.run(["git", "-c", "safe.directory=*", "-C", ROOT, "rev-parse", "--short=7", "HEAD"],
                           capture_output=True, text=True, check=True).stdout.strip()
-PROGRESS_MARK = " \u2026 "
 
 
 def small_steps():
