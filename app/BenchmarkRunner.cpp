@@ -225,7 +225,8 @@ int BenchmarkRunner::run()
     std::cout << "Benchmark: " << count << " scenario" << (count == 1 ? "" : "s") << " of test "
               << settings.currentTest << " (" << plan.options.scenarios << "), warm-up "
               << plan.options.warmupSeconds << " s, measured " << plan.options.seconds << " s each"
-              << (plan.options.repeat > 1 ? ", " + std::to_string(plan.options.repeat) + " runs interleaved" : "")
+              << (plan.options.repeat > 1 ? ", " + std::to_string(plan.options.repeat) + " runs interleaved"
+                                          : "")
               << std::endl;
 
     // -repeat: the whole list again and again (A B C A B C ...), every run pooled into its scenario.

@@ -10,8 +10,8 @@ const char buildCompiler[] = TL_BUILD_COMPILER;
 
 std::string versionText(const std::string& version, const std::string& commit, bool modified)
 {
-    const std::string origin =
-        commit.empty() ? "not built from a git checkout" : "commit " + commit + (modified ? ", modified" : "");
+    const std::string origin = commit.empty() ? "not built from a git checkout"
+                                              : "commit " + commit + (modified ? ", modified" : "");
     return "tessaloom " + version + " (" + origin + ")";
 }
 

@@ -192,7 +192,8 @@ std::string extendedHelpText(const std::string& programName)
     text += "   -size WxH                      window of W x H pixels (default 80 % of the screen)\n";
     text += "   -benchmark SCENARIOS           run a built-in scenario set (methods, lighting, effects,\n";
     text += "                                  all; production for test 2) or a scenario file, unattended\n";
-    text += "                                  (or one scenario inline: \"name: keys\"; n*KEY repeats a key)\n";
+    text +=
+        "                                  (or one scenario inline: \"name: keys\"; n*KEY repeats a key)\n";
     text += "   -results PREFIX                benchmark: write PREFIX.json and PREFIX.csv\n";
     text += "   -seconds S                     benchmark: measured run per scenario (default 5)\n";
     text += "   -warmup S                      benchmark: warm-up per scenario (default 2)\n";
@@ -209,7 +210,8 @@ bool parseWindowSize(const std::string& text, int& width, int& height)
         return false;
     auto side = [](const std::string& digits, int& value)
     {
-        if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
+        if (digits.empty() || digits.size() > 6 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
             return false;
         value = std::atoi(digits.c_str());
         return value >= 1 && value <= 100000;

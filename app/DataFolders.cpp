@@ -26,8 +26,8 @@ DataFolders under(const std::string& folder, const std::string& origin)
 }
 } // namespace
 
-DataFolders chooseDataFolders(const std::function<bool(const std::string&)>& isFolder, const char* dataDirectory,
-                              const std::string& installedFolder)
+DataFolders chooseDataFolders(const std::function<bool(const std::string&)>& isFolder,
+                              const char* dataDirectory, const std::string& installedFolder)
 {
     if (holdsData(isFolder, ""))
         return DataFolders();

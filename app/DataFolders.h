@@ -18,8 +18,8 @@ struct DataFolders
 
 // The choice, given a test for folders, the value of $TESSALOOM_DATA_DIR (null when
 // unset) and the installed data folder (empty when unknown). Pure.
-DataFolders chooseDataFolders(const std::function<bool(const std::string&)>& isFolder, const char* dataDirectory,
-                              const std::string& installedFolder);
+DataFolders chooseDataFolders(const std::function<bool(const std::string&)>& isFolder,
+                              const char* dataDirectory, const std::string& installedFolder);
 
 // The choice for this process: the real file system, environment and executable.
 DataFolders findDataFolders();

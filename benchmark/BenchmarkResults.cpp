@@ -195,15 +195,17 @@ std::string resultsJson(const BenchmarkRunInfo& run, const std::vector<ScenarioR
     j << "  \"build\": {\"version\": " << jsonString(run.buildVersion)
       << ", \"commit\": " << (run.buildCommit.empty() ? "null" : jsonString(run.buildCommit))
       << ", \"modified\": " << (run.buildModified ? "true" : "false")
-      << ", \"versionText\": " << jsonString(run.buildVersionText) << ", \"type\": " << jsonString(run.buildType)
-      << ", \"compiler\": " << jsonString(run.compiler) << "},\n";
+      << ", \"versionText\": " << jsonString(run.buildVersionText)
+      << ", \"type\": " << jsonString(run.buildType) << ", \"compiler\": " << jsonString(run.compiler)
+      << "},\n";
     j << "  \"screen\": {\"width\": " << run.screenWidth << ", \"height\": " << run.screenHeight << "},\n";
     j << "  \"environment\": {";
     for (size_t i = 0; i < run.environment.size(); ++i)
         j << (i > 0 ? ", " : "") << jsonString(run.environment[i].first) << ": "
           << jsonString(run.environment[i].second);
     j << "},\n";
-    j << "  \"loadAverage\": {\"start\": " << (run.loadAtStart.empty() ? "null" : numberArray(run.loadAtStart))
+    j << "  \"loadAverage\": {\"start\": "
+      << (run.loadAtStart.empty() ? "null" : numberArray(run.loadAtStart))
       << ", \"end\": " << (run.loadAtEnd.empty() ? "null" : numberArray(run.loadAtEnd)) << "},\n";
     j << "  \"cpuGovernor\": " << (run.cpuGovernor.empty() ? "null" : jsonString(run.cpuGovernor)) << ",\n";
     j << "  \"repeat\": " << run.repeat << ",\n";

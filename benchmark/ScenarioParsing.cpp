@@ -157,7 +157,8 @@ ScenarioParseResult parseScenarioText(const std::string& text)
             int times = 1;
             std::string keyName = word;
             if (!splitRepetition(word, times, keyName))
-                return failure(lineNumber, "bad repeat count in '" + printable(word) + "' (n*KEY with n from 1 to " +
+                return failure(lineNumber, "bad repeat count in '" + printable(word) +
+                                               "' (n*KEY with n from 1 to " +
                                                std::to_string(maximumKeyRepetition) + ")");
             BenchmarkKey key;
             if (!parseKeyName(keyName, key))

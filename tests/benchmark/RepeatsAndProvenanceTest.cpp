@@ -188,13 +188,14 @@ TEST(Provenance, FieldsInTheResultsFile)
 
 TEST(Provenance, DriverEnvironmentAndLoadAverage)
 {
-    const auto chosen = driverEnvironment({"PATH=/usr/bin", "MESA_GL_VERSION_OVERRIDE=3.3COMPAT", "vblank_mode=0",
-                                           "GALLIUM_DRIVER=softpipe", "LIBGL_ALWAYS_SOFTWARE=1", "MESAX=1",
-                                           "VBLANK_MODE=1", "GALLIUM_HUD=fps", "=x", "broken"});
-    const std::vector<std::pair<std::string, std::string>> expected = {{"GALLIUM_DRIVER", "softpipe"},
-                                                                       {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                                                                       {"MESA_GL_VERSION_OVERRIDE", "3.3COMPAT"},
-                                                                       {"vblank_mode", "0"}};
+    const auto chosen = driverEnvironment(
+        {"PATH=/usr/bin", "MESA_GL_VERSION_OVERRIDE=3.3COMPAT", "vblank_mode=0", "GALLIUM_DRIVER=softpipe",
+         "LIBGL_ALWAYS_SOFTWARE=1", "MESAX=1", "VBLANK_MODE=1", "GALLIUM_HUD=fps", "=x", "broken"});
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"GALLIUM_DRIVER", "softpipe"},
+        {"LIBGL_ALWAYS_SOFTWARE", "1"},
+        {"MESA_GL_VERSION_OVERRIDE", "3.3COMPAT"},
+        {"vblank_mode", "0"}};
     EXPECT_EQ(expected, chosen);
 
     EXPECT_EQ((std::vector<double>{0.52, 1.5, 12.0}), loadAverageFromText("0.52 1.50 12.00 2/345 6789\n"));
@@ -252,8 +253,9 @@ TEST(ScenarioSyntax, InlineScenario)
 
     options.scenarios = "bad: F99";
     EXPECT_FALSE(prepareBenchmarkPlan(options, plan, error));
-    EXPECT_EQ("scenario 'bad: F99': line 1: unknown key 'F99' (F1-F12, space, Escape or one printable character)",
-              error);
+    EXPECT_EQ(
+        "scenario 'bad: F99': line 1: unknown key 'F99' (F1-F12, space, Escape or one printable character)",
+        error);
     options.scenarios = "a b: F1";
     EXPECT_FALSE(prepareBenchmarkPlan(options, plan, error));
     EXPECT_NE(std::string::npos, error.find("bad scenario name 'a b'")) << error;
