@@ -103,6 +103,8 @@ const char* statusName(ScenarioStatus status)
         return "ok";
     case ScenarioStatus::UNSUPPORTED:
         return "unsupported";
+    case ScenarioStatus::INTERRUPTED:
+        return "interrupted";
     default:
         return "failed";
     }
@@ -174,6 +176,7 @@ std::string resultsJson(const BenchmarkRunInfo& run, const std::vector<ScenarioR
     j << "  \"tool\": \"Tessaloom\",\n";
     j << "  \"toolVersion\": " << jsonString(run.toolVersion) << ",\n";
     j << "  \"schema\": " << benchmarkResultsSchema << ",\n";
+    j << "  \"complete\": " << (run.complete ? "true" : "false") << ",\n";
     j << "  \"date\": " << jsonString(run.date) << ",\n";
     j << "  \"commandLine\": [";
     for (size_t i = 0; i < run.commandLine.size(); ++i)
@@ -270,6 +273,24 @@ std::string progressLine(int index, int count, const ScenarioResult& result)
         return line + fixed(result.statistics.meanFps, 1) + " FPS, p99 " + fixed(result.statistics.p99Ms, 1) +
                " ms";
     return line + statusName(result.status) + (result.reason.empty() ? "" : " (" + result.reason + ")");
+}
+
+std::string durationEstimateLine(int scenarios, double warmupSeconds, double seconds, int importsPerScenario)
+{
+    const double total = static_cast<double>(scenarios) * (warmupSeconds + seconds);
+    const long long whole = static_cast<long long>(std::ceil(total));
+    std::string length;
+    if (whole >= 3600)
+        length += std::to_string(whole / 3600) + " h ";
+    if (whole >= 60)
+        length += std::to_string(whole / 60 % 60) + " min ";
+    length += std::to_string(whole % 60) + " s";
+    std::string line = "Benchmark: at least " + length + " (" + std::to_string(scenarios) + " \xc3\x97 (" +
+                       number(warmupSeconds, "%g") + " s warm-up + " + number(seconds, "%g") + " s measured)";
+    if (importsPerScenario > 0)
+        line += ", plus " + std::to_string(static_cast<long long>(scenarios) * importsPerScenario) +
+                " model import" + (static_cast<long long>(scenarios) * importsPerScenario == 1 ? "" : "s");
+    return line + ")";
 }
 
 std::vector<std::string> summaryTable(const std::vector<ScenarioResult>& scenarios)
