@@ -141,7 +141,7 @@ ScenarioParseResult parseScenarioText(const std::string& text)
             BenchmarkKey key;
             if (!parseKeyName(word, key))
                 return failure(lineNumber, "unknown key '" + printable(word) +
-                                               "' (F1-F12, space, Escape or one printable character)");
+                                               "' (F1-F12, space or one printable character)");
             if (leavesTest(key))
                 return failure(lineNumber, "scenario '" + name + "' presses Escape, which leaves the test");
             scenario.keys.push_back(key);
