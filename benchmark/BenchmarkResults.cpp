@@ -278,7 +278,8 @@ std::string progressLine(int index, int count, const ScenarioResult& result)
 std::string durationEstimateLine(int scenarios, double warmupSeconds, double seconds, int importsPerScenario)
 {
     const double total = static_cast<double>(scenarios) * (warmupSeconds + seconds);
-    const long long whole = static_cast<long long>(std::ceil(total));
+    // Whole seconds, up; rounded to milliseconds first so 100000 x 0.3 s is not one second more.
+    const long long whole = static_cast<long long>(std::ceil(std::round(total * 1000.0) / 1000.0));
     std::string length;
     if (whole >= 3600)
         length += std::to_string(whole / 3600) + " h ";

@@ -198,6 +198,7 @@ TEST(BenchmarkResults, DurationEstimate)
          "Benchmark: at least 194 h 26 min 40 s (100000 \xc3\x97 (2 s warm-up + 5 s measured), plus 100000 "
          "model imports)"},
         {1, 2, 5, 1, "Benchmark: at least 7 s (1 \xc3\x97 (2 s warm-up + 5 s measured), plus 1 model import)"},
+        {100000, 0.1, 0.2, 0, "Benchmark: at least 8 h 20 min 0 s (100000 \xc3\x97 (0.1 s warm-up + 0.2 s measured))"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.line, durationEstimateLine(c.scenarios, c.warmup, c.seconds, c.imports));
