@@ -40,7 +40,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from tessaloom_e2e import Tessaloom, live_gl_objects  # noqa: E402
-from soak_verdict import verdict  # noqa: E402
+from soak_verdict import verdict as goal_verdict  # noqa: E402
 
 FRAME_RATE = "Current framerate: "
 # Frames must stay under a second: below this rate the soak takes its last keys back.
@@ -574,7 +574,7 @@ class Soak:
             print("  " + line)
         if self.app.stderr_text.strip():
             print("test %d: standard error:\n%s" % (self.test, self.app.stderr_text[-2000:]))
-        ok, criteria = verdict(self.test, samples, self.objects, len(gl_errors), crashed, stalled, status,
+        ok, criteria = goal_verdict(self.test, samples, self.objects, len(gl_errors), crashed, stalled, status,
                                escape_seconds)
         print("test %d: verdict: %s" % (self.test, "goal met" if ok else "GOAL MISSED"), flush=True)
         for line in criteria:
