@@ -1,6 +1,7 @@
 #include "app/BenchmarkRunner.h"
 
 #include "app/BuildVersion.h"
+#include "app/ExitStatus.h"
 #include "benchmark/BenchmarkMachine.h"
 #include "framework/Platform.h"
 #include "framework/TestFactory.h"
@@ -38,6 +39,40 @@ void installCrashHandlers()
 {
     for (int signalNumber : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
         std::signal(signalNumber, crashHandler);
+}
+
+// SIGINT or SIGTERM, once received: the run ends after the current frame. A second one ends the
+// process at once (the handler is reset after the first).
+volatile std::sig_atomic_t stopSignal = 0;
+
+void stopHandler(int signalNumber)
+{
+    stopSignal = signalNumber;
+}
+
+void installStopHandlers()
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = stopHandler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+size_t finishedScenarios(const std::vector<ScenarioResult>& results)
+{
+    size_t finished = 0;
+    for (const ScenarioResult& result : results)
+        finished += result.status != ScenarioStatus::INTERRUPTED ? 1 : 0;
+    return finished;
+}
+
+std::string signalName(int signalNumber)
+{
+    return signalNumber == SIGINT ? "SIGINT" : signalNumber == SIGTERM ? "SIGTERM" : std::to_string(signalNumber);
 }
 
 void setCrashLine(const std::string& scenario)
@@ -214,6 +249,7 @@ int BenchmarkRunner::run()
     glutCloseFunc(closeCallback);
     // Keys and the mouse from the window are not passed on: the scenarios press the keys.
     installCrashHandlers();
+    installStopHandlers();
 
     waitForWindow();
     timerQueries = GLEW_VERSION_3_3 || GLEW_ARB_timer_query;
@@ -222,36 +258,54 @@ int BenchmarkRunner::run()
     fillRunInfo();
 
     const int count = static_cast<int>(plan.scenarios.size());
+    // -repeat: the whole list again and again (A B C A B C ...), every run pooled into its scenario.
+    const int repeats = plan.options.repeat;
     std::cout << "Benchmark: " << count << " scenario" << (count == 1 ? "" : "s") << " of test "
               << settings.currentTest << " (" << plan.options.scenarios << "), warm-up "
               << plan.options.warmupSeconds << " s, measured " << plan.options.seconds << " s each"
               << (plan.options.repeat > 1 ? ", " + std::to_string(plan.options.repeat) + " runs interleaved"
                                           : "")
               << std::endl;
+    // Test 3 imports its models for every scenario.
+    std::cout << durationEstimateLine(count * repeats, plan.options.warmupSeconds, plan.options.seconds,
+                                      settings.currentTest == 3 ? 1 : 0)
+              << std::endl;
 
-    // -repeat: the whole list again and again (A B C A B C ...), every run pooled into its scenario.
-    const int repeats = plan.options.repeat;
     std::vector<ScenarioResult> results;
-    for (int round = 0; round < repeats && !windowClosed; ++round)
-        for (int i = 0; i < count && !windowClosed; ++i)
+    bool stopped = false;
+    for (int round = 0; round < repeats && !stopped; ++round)
+        for (int i = 0; i < count; ++i)
         {
-            ScenarioResult result = runScenario(plan.scenarios[static_cast<size_t>(i)]);
-            if (windowClosed)
+            if (windowClosed || stopSignal != 0)
+            {
+                stopped = true;
                 break;
+            }
+            ScenarioResult result = runScenario(plan.scenarios[static_cast<size_t>(i)]);
             std::cout << progressLine(round * count + i + 1, count * repeats, result) << std::endl;
+            if (result.status == ScenarioStatus::INTERRUPTED)
+            {
+                // A later round keeps the scenario's finished runs; in the first this run is all there is.
+                if (round == 0)
+                    results.push_back(result);
+                stopped = true;
+                break;
+            }
             if (round == 0)
                 results.emplace_back();
             poolScenarioRun(results[static_cast<size_t>(i)], result, round == 0);
+            // Every finished scenario is on disk: a run stopped or crashed later keeps it.
+            if (round * count + i + 1 < count * repeats)
+                writeResultsSoFar(results);
         }
     info.loadAtEnd = readLoadAverage();
 
-    if (windowClosed)
-    {
-        std::cout << "Benchmark stopped: the window was closed; no results written." << std::endl;
-        activeRunner = nullptr;
-        return 1;
-    }
-    if (timeQuery != 0)
+    if (stopped)
+        std::cout << "Benchmark stopped: "
+                  << (stopSignal != 0 ? signalName(stopSignal) + " received" : std::string("the window was closed"))
+                  << "; " << finishedScenarios(results) << " of " << count << " scenarios finished."
+                  << std::endl;
+    if (timeQuery != 0 && !windowClosed)
         glDeleteQueries(1, &timeQuery);
 
     std::cout << std::endl
@@ -269,8 +323,8 @@ int BenchmarkRunner::run()
         std::string error;
         const std::string json = plan.options.resultsPrefix + ".json";
         const std::string csv = plan.options.resultsPrefix + ".csv";
-        if (writeFileAtomically(json, resultsJson(info, results), error) &&
-            writeFileAtomically(csv, resultsCsv(results), error))
+        info.complete = !stopped && static_cast<int>(results.size()) == count;
+        if (writeResults(results, error))
             std::cout << "Results written to: " << json << " and " << csv << std::endl;
         else
         {
@@ -294,13 +348,42 @@ int BenchmarkRunner::run()
         status = 1;
     }
 
+    if (stopSignal != 0)
+        status = exitstatus::signalBase + stopSignal;
+    else if (windowClosed)
+        status = exitstatus::runFailed;
+    else if (status == exitstatus::ok && loadFailure != exitstatus::ok)
+        status = loadFailure;
+    else if (status == exitstatus::ok && screenshotFailed)
+        status = exitstatus::screenshotNotSaved;
+
     // The window goes now; the close callback finds no test.
-    const int window = glutGetWindow();
-    if (window != 0)
-        glutDestroyWindow(window);
-    glutMainLoopEvent();
+    if (!windowClosed)
+    {
+        const int window = glutGetWindow();
+        if (window != 0)
+            glutDestroyWindow(window);
+        glutMainLoopEvent();
+    }
     activeRunner = nullptr;
     return status;
+}
+
+bool BenchmarkRunner::writeResults(const std::vector<ScenarioResult>& results, std::string& error) const
+{
+    return writeFileAtomically(plan.options.resultsPrefix + ".json", resultsJson(info, results), error) &&
+           writeFileAtomically(plan.options.resultsPrefix + ".csv", resultsCsv(results), error);
+}
+
+void BenchmarkRunner::writeResultsSoFar(const std::vector<ScenarioResult>& results)
+{
+    if (plan.options.resultsPrefix.empty())
+        return;
+    std::string error;
+    if (!writeResults(results, error) && !resultsWriteFailed)
+        std::cout << "Benchmark: results not written after scenario " << results.size() << ": " << error
+                  << std::endl;
+    resultsWriteFailed = resultsWriteFailed || !error.empty();
 }
 
 bool BenchmarkRunner::rebuildPending() const
@@ -447,6 +530,8 @@ bool BenchmarkRunner::runFrames(double seconds, int minimumFrames, bool measured
             }
             capturedLast = hook.captured;
         }
+        if (stopSignal != 0)
+            return false;
         const bool enough = elapsed >= targetNanoseconds && frames >= minimumFrames;
         if (enough && (!wantScreenshot || capturedLast))
             break;
@@ -491,6 +576,7 @@ ScenarioResult BenchmarkRunner::runScenario(const Scenario& scenario)
         {
             result.status = ScenarioStatus::UNSUPPORTED;
             result.reason = refused;
+            noteLoadFailure();
             destroyTest();
             result.peakResidentKb = readPeakResidentKb();
             return result;
@@ -499,16 +585,17 @@ ScenarioResult BenchmarkRunner::runScenario(const Scenario& scenario)
         // The first warm-up frame rebuilds the geometry when the keys (or the start) asked for it.
         const bool rebuild = rebuildPending();
         if (!runFrames(plan.options.warmupSeconds, minimumWarmupFrames, false, result))
-            return result;
+            return interrupted(result);
         if (rebuild)
             result.rebuildMs = firstFrameMs;
         if (!runFrames(plan.options.seconds, minimumMeasuredFrames, true, result))
-            return result;
+            return interrupted(result);
 
         result.statistics = computeFrameStatistics(result.frameMs, result.cpuMs, result.gpuMs);
         recordSceneFigures(result);
         if (result.glErrors > 0)
             result.status = ScenarioStatus::FAILED;
+        noteLoadFailure();
         destroyTest();
     }
     catch (const std::exception& error)
@@ -531,7 +618,31 @@ ScenarioResult BenchmarkRunner::runScenario(const Scenario& scenario)
             result.screenshot = path;
         }
         else
+        {
             std::cout << "Screenshot could not be saved to '" << path << "': " << error << std::endl;
+            screenshotFailed = true;
+        }
     }
     return result;
+}
+
+ScenarioResult& BenchmarkRunner::interrupted(ScenarioResult& result)
+{
+    result.status = ScenarioStatus::INTERRUPTED;
+    result.reason = windowClosed ? "the window was closed" : signalName(stopSignal) + " received";
+    // Not measured to its end: no frames and no figures.
+    result.frameMs.clear();
+    result.cpuMs.clear();
+    result.gpuMs.clear();
+    result.rebuildMs = -1.0;
+    if (!windowClosed)
+        destroyTest();
+    result.peakResidentKb = readPeakResidentKb();
+    return result;
+}
+
+void BenchmarkRunner::noteLoadFailure()
+{
+    if (test != nullptr && loadFailure == exitstatus::ok)
+        loadFailure = loadFailureStatus(*test);
 }

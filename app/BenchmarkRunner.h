@@ -33,8 +33,11 @@ class BenchmarkRunner
     BenchmarkRunner(const BenchmarkRunner&) = delete;
     BenchmarkRunner& operator=(const BenchmarkRunner&) = delete;
 
-    // Runs every scenario; returns the exit status: 0 when each one ran or was
-    // unsupported, 1 when one failed or the window was closed.
+    // Runs every scenario, writing the results so far after each one; returns
+    // the exit status (app/ExitStatus.h): 0 when each one ran or was unsupported,
+    // 1 when one failed or the window was closed, 128 + the signal when SIGINT or
+    // SIGTERM stopped the run after its current frame, otherwise 3, 4 or 5 when a
+    // model, texture or picture failed.
     int run();
 
   private:
@@ -67,6 +70,13 @@ class BenchmarkRunner
     bool rebuildPending() const;
     void destroyTest();
     void fillRunInfo();
+    // Marks a scenario stopped by a signal or the window's close, and ends its test.
+    ScenarioResult& interrupted(ScenarioResult& result);
+    // Keeps the first model or texture failure of the test (a failure status at the end).
+    void noteLoadFailure();
+    bool writeResults(const std::vector<ScenarioResult>& results, std::string& error) const;
+    // The files as they stand after a scenario (incomplete); a failure is reported once.
+    void writeResultsSoFar(const std::vector<ScenarioResult>& results);
 
     BenchmarkPlan plan;
     StartupSettings settings;
@@ -76,6 +86,9 @@ class BenchmarkRunner
     int height = 0;
     bool reshaped = false;
     bool windowClosed = false;
+    int loadFailure = 0;
+    bool screenshotFailed = false;
+    bool resultsWriteFailed = false;
     bool timerQueries = false;
     GLuint timeQuery = 0;
     FrameHookState hook;

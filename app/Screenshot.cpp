@@ -3,6 +3,83 @@
 #include <GL/glew.h>
 #include <IL/il.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// The folder part of path ("." when it has none) and its last part.
+void splitPath(const std::string& path, std::string& folder, std::string& name)
+{
+    const size_t slash = path.rfind('/');
+    folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The PNG bytes of the pixels, encoded in memory.
+bool encodePNG(const FramePixels& pixels, std::vector<unsigned char>& png, std::string& error)
+{
+    ilInit();
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    bool encoded = false;
+    if (ilTexImage(static_cast<ILuint>(pixels.width), static_cast<ILuint>(pixels.height), 1, 4, IL_RGBA,
+                   IL_UNSIGNED_BYTE, const_cast<unsigned char*>(pixels.rgba.data())) == IL_TRUE)
+    {
+        // GL rows start at the bottom: DevIL's lower-left origin.
+        ilRegisterOrigin(IL_ORIGIN_LOWER_LEFT);
+        // Room for the pixels stored uncompressed, with every row's filter byte and the chunks around them.
+        png.resize(pixels.rgba.size() + static_cast<size_t>(pixels.height) * 8 + 65536);
+        const ILuint size = ilSaveL(IL_PNG, png.data(), static_cast<ILuint>(png.size()));
+        encoded = size > 0 && size <= png.size();
+        if (encoded)
+            png.resize(size);
+        else
+            error = "the picture could not be encoded as PNG";
+    }
+    else
+        error = "no memory for the image";
+    ilDeleteImages(1, &image);
+    return encoded;
+}
+
+// Whether the file at path reads back as a PNG of the given size.
+bool readsBackAs(const std::string& path, int width, int height)
+{
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    const bool read = ilLoad(IL_PNG, path.c_str()) == IL_TRUE && ilGetInteger(IL_IMAGE_WIDTH) == width &&
+                      ilGetInteger(IL_IMAGE_HEIGHT) == height;
+    ilDeleteImages(1, &image);
+    return read;
+}
+
+// Writes all bytes to fd; false with errno set on failure.
+bool writeAll(int fd, const std::vector<unsigned char>& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+        {
+            if (written == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<size_t>(written);
+    }
+    return true;
+}
+} // namespace
+
 FramePixels readColourBuffer(unsigned int buffer, int width, int height)
 {
     FramePixels frame;
@@ -33,24 +110,77 @@ bool savePixelsAsPNG(const FramePixels& pixels, const std::string& path, std::st
         error = "no frame was rendered";
         return false;
     }
+    std::vector<unsigned char> png;
+    if (!encodePNG(pixels, png, error))
+        return false;
 
-    ilInit();
-    ILuint image = 0;
-    ilGenImages(1, &image);
-    ilBindImage(image);
-    bool saved = false;
-    if (ilTexImage(static_cast<ILuint>(pixels.width), static_cast<ILuint>(pixels.height), 1, 4, IL_RGBA,
-                   IL_UNSIGNED_BYTE, const_cast<unsigned char*>(pixels.rgba.data())) == IL_TRUE)
+    std::string folder;
+    std::string name;
+    splitPath(path, folder, name);
+    // A short name of its own: a target name near the longest allowed still gets a temporary file.
+    std::string temporary = folder + "/.tessaloom-screenshot-XXXXXX";
+    const int fd = mkstemp(&temporary[0]);
+    if (fd < 0)
     {
-        // GL rows start at the bottom: DevIL's lower-left origin.
-        ilRegisterOrigin(IL_ORIGIN_LOWER_LEFT);
-        ilEnable(IL_FILE_OVERWRITE);
-        saved = ilSave(IL_PNG, path.c_str()) == IL_TRUE;
-        if (!saved)
-            error = "the file could not be written";
+        error = std::strerror(errno);
+        return false;
     }
-    else
-        error = "no memory for the image";
-    ilDeleteImages(1, &image);
+    // mkstemp makes the file private; the picture gets the mode a newly created file would have.
+    const mode_t mask = umask(0);
+    umask(mask);
+    bool saved = fchmod(fd, 0666 & ~mask) == 0 && writeAll(fd, png) && fsync(fd) == 0;
+    if (!saved)
+        error = std::strerror(errno);
+    struct stat written
+    {
+    };
+    if (saved && (fstat(fd, &written) != 0 || static_cast<size_t>(written.st_size) != png.size()))
+    {
+        error = "the file is incomplete";
+        saved = false;
+    }
+    if (close(fd) != 0 && saved)
+    {
+        error = std::strerror(errno);
+        saved = false;
+    }
+    if (saved && !readsBackAs(temporary, pixels.width, pixels.height))
+    {
+        error = "the written file does not read back as the picture";
+        saved = false;
+    }
+    if (saved && std::rename(temporary.c_str(), path.c_str()) != 0)
+    {
+        error = std::strerror(errno);
+        saved = false;
+    }
+    if (!saved)
+        unlink(temporary.c_str());
     return saved;
+}
+
+bool checkScreenshotFolder(const std::string& path, std::string& error)
+{
+    std::string folder;
+    std::string name;
+    splitPath(path, folder, name);
+    struct stat info
+    {
+    };
+    if (name.empty())
+    {
+        error = "'" + path + "' names a folder, not a file";
+        return false;
+    }
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    {
+        error = "the folder '" + folder + "' does not exist";
+        return false;
+    }
+    if (access(folder.c_str(), W_OK) != 0)
+    {
+        error = "the folder '" + folder + "' is not writable";
+        return false;
+    }
+    return true;
 }

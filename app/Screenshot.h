@@ -15,6 +15,12 @@ struct FramePixels
 // Reads a colour buffer (GL_BACK, GL_FRONT) of the current window.
 FramePixels readColourBuffer(unsigned int buffer, int width, int height);
 
-// Writes the pixels to path as PNG, replacing an existing file. On failure
-// returns false and puts a one-line reason into error.
+// Writes the pixels to path as PNG, replacing an existing file only once the new
+// picture is complete: it is written to a temporary file in the same folder,
+// read back as a PNG of the frame's size, then renamed over path. On failure
+// path is untouched, no temporary file is left, and error holds a one-line reason.
 bool savePixelsAsPNG(const FramePixels& pixels, const std::string& path, std::string& error);
+
+// Whether a picture can be created at path: its folder exists and is writable.
+// On failure, a one-line reason.
+bool checkScreenshotFolder(const std::string& path, std::string& error);

@@ -5,6 +5,7 @@
 #include "app/BuildVersion.h"
 #include "app/CommandLine.h"
 #include "app/DataFolders.h"
+#include "app/ExitStatus.h"
 #include "app/Screenshot.h"
 #include "benchmark/BenchmarkPlan.h"
 #include "framework/Platform.h"
@@ -111,12 +112,12 @@ void renderCallback()
 // Escape took minutes to end the program. Exiting here leaves the queue to the driver's own
 // exit handler, which waits only for the writes in progress; a dropped cache write costs a
 // compile on a later start, nothing else.
-[[noreturn]] void endRun()
+[[noreturn]] void endRun(int status = exitstatus::ok)
 {
     delete activeTest;
     activeTest = nullptr;
     std::cout << "\nNow exiting the Glimmerbench Tests.\n" << std::endl;
-    std::exit(0);
+    std::exit(status);
 }
 
 void closeCallback()
@@ -124,6 +125,8 @@ void closeCallback()
     // FreeGLUT's exit handler destroys the window again once endRun has exited: nothing is left to do.
     if (activeTest == nullptr)
         return;
+    // A scripted run (-frames) tells a failed load or picture by its status; an interactive one ends with 0.
+    int status = frameLimit > 0 ? loadFailureStatus(*activeTest) : exitstatus::ok;
     if (!screenshotFile.empty())
     {
         // Closed by the window manager: the window and its context still exist.
@@ -132,11 +135,15 @@ void closeCallback()
         if (savePixelsAsPNG(lastFrame, screenshotFile, error))
             std::cout << "Screenshot saved to: " << screenshotFile << std::endl;
         else
+        {
             std::cout << "Screenshot could not be saved to '" << screenshotFile << "': " << error
                       << std::endl;
+            if (frameLimit > 0 && status == exitstatus::ok)
+                status = exitstatus::screenshotNotSaved;
+        }
     }
     activeTest->close();
-    endRun();
+    endRun(status);
 }
 } // namespace
 
@@ -194,6 +201,12 @@ int main(int argc, char** argv)
     {
         frameLimit = settings.frames;
         screenshotFile = settings.screenshotFile;
+        std::string error;
+        if (!screenshotFile.empty() && !checkScreenshotFolder(screenshotFile, error))
+        {
+            std::cout << "Screenshot could not be saved to '" << screenshotFile << "': " << error << std::endl;
+            return exitstatus::badInput;
+        }
     }
 
     glutInit(&argc, argv);

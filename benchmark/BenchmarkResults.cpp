@@ -103,6 +103,8 @@ const char* statusName(ScenarioStatus status)
         return "ok";
     case ScenarioStatus::UNSUPPORTED:
         return "unsupported";
+    case ScenarioStatus::INTERRUPTED:
+        return "interrupted";
     default:
         return "failed";
     }
@@ -174,6 +176,7 @@ std::string resultsJson(const BenchmarkRunInfo& run, const std::vector<ScenarioR
     j << "  \"tool\": \"Tessaloom\",\n";
     j << "  \"toolVersion\": " << jsonString(run.toolVersion) << ",\n";
     j << "  \"schema\": " << benchmarkResultsSchema << ",\n";
+    j << "  \"complete\": " << (run.complete ? "true" : "false") << ",\n";
     j << "  \"date\": " << jsonString(run.date) << ",\n";
     j << "  \"commandLine\": [";
     for (size_t i = 0; i < run.commandLine.size(); ++i)
@@ -354,6 +357,25 @@ std::vector<std::string> repeatSummaryLines(const std::vector<ScenarioResult>& s
                         " ms over " + std::to_string(r.runMeanFrameMs.size()) + " runs");
     }
     return lines;
+}
+
+std::string durationEstimateLine(int scenarios, double warmupSeconds, double seconds, int importsPerScenario)
+{
+    const double total = static_cast<double>(scenarios) * (warmupSeconds + seconds);
+    // Whole seconds, up; rounded to milliseconds first so 100000 x 0.3 s is not one second more.
+    const long long whole = static_cast<long long>(std::ceil(std::round(total * 1000.0) / 1000.0));
+    std::string length;
+    if (whole >= 3600)
+        length += std::to_string(whole / 3600) + " h ";
+    if (whole >= 60)
+        length += std::to_string(whole / 60 % 60) + " min ";
+    length += std::to_string(whole % 60) + " s";
+    std::string line = "Benchmark: at least " + length + " (" + std::to_string(scenarios) + " \xc3\x97 (" +
+                       number(warmupSeconds, "%g") + " s warm-up + " + number(seconds, "%g") + " s measured)";
+    if (importsPerScenario > 0)
+        line += ", plus " + std::to_string(static_cast<long long>(scenarios) * importsPerScenario) +
+                " model import" + (static_cast<long long>(scenarios) * importsPerScenario == 1 ? "" : "s");
+    return line + ")";
 }
 
 std::vector<std::string> summaryTable(const std::vector<ScenarioResult>& scenarios)

@@ -18,9 +18,10 @@ enum class ScenarioStatus
     OK,          // measured
     UNSUPPORTED, // a key did nothing on this driver: not measured, not a failure
     FAILED,      // a GL error, or the scene could not be run
+    INTERRUPTED, // the run was stopped (a signal, the window closed) while it ran: not measured
 };
 
-// "ok", "unsupported" or "failed".
+// "ok", "unsupported", "failed" or "interrupted".
 const char* statusName(ScenarioStatus status);
 
 struct ScenarioResult
@@ -85,6 +86,9 @@ struct BenchmarkRunInfo
     std::vector<double> loadAtEnd;
     std::string cpuGovernor; // empty when not readable
     int repeat = 1;
+    // Whether every scenario of the plan ran: false in the files written while the run goes on and in
+    // those of a run that was stopped.
+    bool complete = false;
 };
 
 // The results file text (JSON, schema benchmarkResultsSchema).
@@ -102,6 +106,11 @@ std::vector<std::string> repeatSummaryLines(const std::vector<ScenarioResult>& s
 
 // "[3/12] vbo-phong … 47.1 FPS, p99 24.0 ms", or the status and reason.
 std::string progressLine(int index, int count, const ScenarioResult& result);
+// The line printed before a run starts: its least duration, the scenarios times
+// the warm-up and measured seconds each, and the model imports it adds (test 3
+// imports its models for every scenario; their time is not known in advance).
+std::string durationEstimateLine(int scenarios, double warmupSeconds, double seconds, int importsPerScenario);
+
 // The table printed at the end of a run, one line per scenario, with a header.
 std::vector<std::string> summaryTable(const std::vector<ScenarioResult>& scenarios);
 

@@ -163,7 +163,7 @@ ScenarioParseResult parseScenarioText(const std::string& text)
             BenchmarkKey key;
             if (!parseKeyName(keyName, key))
                 return failure(lineNumber, "unknown key '" + printable(keyName) +
-                                               "' (F1-F12, space, Escape or one printable character)");
+                                               "' (F1-F12, space or one printable character)");
             if (leavesTest(key))
                 return failure(lineNumber, "scenario '" + name + "' presses Escape, which leaves the test");
             scenario.keys.insert(scenario.keys.end(), static_cast<size_t>(times), key);

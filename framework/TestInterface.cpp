@@ -341,10 +341,12 @@ void TestInterface::prepareTexture()
                                  ilGetInteger(IL_IMAGE_BPP)))
     {
         std::cout << textureLoadFailedMessage(path) << std::endl;
+        textureLoadFailed = true;
     }
     else if (!ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE))
     {
         std::cout << textureConvertFailedMessage(path) << std::endl;
+        textureLoadFailed = true;
     }
     else
     {

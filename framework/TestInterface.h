@@ -58,6 +58,8 @@ class TestInterface : public SceneView
     float timer = 0.0f;
     // Reports frames of 5 s and more (finishFrame), at most once every 30 s.
     SlowFrameWarning slowFrameWarning;
+    // prepareTexture could not load or convert the image (a scripted run ends with a failure status).
+    bool textureLoadFailed = false;
     // Gives freed heap back after frames that freed a lot (finishFrame).
     FreedHeapReturn freedHeapReturn;
     // A key or a resize may have changed what the frames hold: once they settle, the freed heap is given

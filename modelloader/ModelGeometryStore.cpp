@@ -1,4 +1,5 @@
 #include "modelloader/ModelGeometryStore.h"
+#include "modelloader/ImportLogFile.h"
 
 #include "modelloader/ImportMemoryLimit.h"
 #include "modelloader/LargeBlockReuseScope.h"
@@ -441,15 +442,25 @@ void ModelGeometryStore::importModelFile(const std::string& path)
 
 void ModelGeometryStore::importModelFile(const std::string& path, unsigned int importFlags)
 {
+    importModelFile(path, importFlags, path + "_log.txt");
+}
+
+void ModelGeometryStore::importModelFile(const std::string& path, unsigned int importFlags,
+                                         const std::string& logPath)
+{
     // The importer's and the flattening's large blocks are reused while the import runs, and what they
     // leave free goes back to the system at the end.
     const LargeBlockReuseScope reuse;
-    // Assimp's own messages go to standard output and to a log file beside the model.
+    const bool tooLong = fileNameTooLong(path);
+    if (tooLong)
+        std::cout << "Model file name too long (" << path.size() << " characters): '" << path.substr(0, 60)
+                  << "...'" << std::endl;
+    // Assimp's own messages go to standard output and to the log file.
     aiLogStream standardOutputStream = aiGetPredefinedLogStream(aiDefaultLogStream_STDOUT, nullptr);
     aiAttachLogStream(&standardOutputStream);
-    const std::string logFileName = path + "_log.txt";
-    aiLogStream fileStream = aiGetPredefinedLogStream(aiDefaultLogStream_FILE, logFileName.c_str());
-    aiAttachLogStream(&fileStream);
+    const ImportLogFile logFile(logPath);
+    if (!logFile.isOpen() && !tooLong)
+        std::cout << "Import log not written to '" << logPath << "': " << logFile.error() << std::endl;
 
     if (loadModel(path, importFlags) && importedScene->mRootNode != nullptr)
     {
@@ -464,6 +475,7 @@ void ModelGeometryStore::importModelFile(const std::string& path, unsigned int i
     {
         std::cout << "Error occurred with loadModel().\nNow aborting loading model '" << path << "'."
                   << std::endl;
+        ++failedImports;
     }
 
     aiReleaseImport(importedScene);
@@ -476,7 +488,8 @@ void ModelGeometryStore::loadModels(const std::string& modelsDirectory, const st
 {
     if (modelLoaderDescriptorFileName.empty())
     {
-        importModelFile(modelsDirectory + modelFileName);
+        const std::string path = modelsDirectory + modelFileName;
+        importModelFile(path, IMPORT_FLAGS, importLogPath(modelsDirectory, path));
         return;
     }
 
@@ -485,7 +498,7 @@ void ModelGeometryStore::loadModels(const std::string& modelsDirectory, const st
     for (const std::string& modelPath : modelPaths)
     {
         std::cout << "Now loading file: " << modelPath << std::endl << std::endl;
-        importModelFile(modelPath);
+        importModelFile(modelPath, IMPORT_FLAGS, importLogPath(modelsDirectory, modelPath));
     }
 }
 

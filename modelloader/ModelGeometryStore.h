@@ -57,6 +57,8 @@ class ModelGeometryStore
     void importModelFile(const std::string& path);
     // The same with other Assimp post-processing flags (to compare the effect of a step).
     void importModelFile(const std::string& path, unsigned int importFlags);
+    // The same with the log written to logPath (see ImportLogFile.h).
+    void importModelFile(const std::string& path, unsigned int importFlags, const std::string& logPath);
 
     // Imports the single model, or every model named in the descriptor when its name is not empty
     // (announcing each one), into this store. Failed files are reported and skipped.
@@ -107,6 +109,8 @@ class ModelGeometryStore
     FloatArraysByFaceSize colorsByFaceSize;   // 4 floats per corner, only from meshes with a colour set
     std::int32_t totalFaces;
     std::int32_t totalVertices;
+    // Imports that failed since construction (a scripted run ends with a failure status).
+    int failedImports = 0;
 
   private:
     // Corner counts per face size that flattenNodeGeometry will add, used to size the arrays once.

@@ -15,7 +15,8 @@ every 2 s until three readings in a row agree within 0.5 % (at most 60 s) and sa
 At the end it presses Escape and times how long the program takes to end.
 
 Report per test: RSS at equal settings per minute, growth after the first minute, GL error lines,
-crash (exit status), seconds from Escape to exit. A program that ends during the soak is a finding, not a
+crash (exit status), seconds from Escape to exit, and the verdict on the accepted goal with the line of
+each criterion (scripts/soak_verdict.py). A program that ends during the soak is a finding, not a
 failure of the script: its exit status (or signal) and last lines are printed, then the summary. So is a
 program that stops answering (no frame within a wait): it is killed after its last lines are printed.
 
@@ -39,6 +40,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from tessaloom_e2e import Tessaloom, live_gl_objects  # noqa: E402
+from soak_verdict import verdict as goal_verdict  # noqa: E402
 
 FRAME_RATE = "Current framerate: "
 # Frames must stay under a second: below this rate the soak takes its last keys back.
@@ -572,8 +574,11 @@ class Soak:
             print("  " + line)
         if self.app.stderr_text.strip():
             print("test %d: standard error:\n%s" % (self.test, self.app.stderr_text[-2000:]))
-        ok = growth < 2.0 and objects_held and not gl_errors and status == 0 and not crashed and stalled is None \
-            and escape_seconds is not None and escape_seconds < 5.0
+        ok, criteria = goal_verdict(self.test, samples, self.objects, len(gl_errors), crashed, stalled, status,
+                               escape_seconds)
+        print("test %d: verdict: %s" % (self.test, "goal met" if ok else "GOAL MISSED"), flush=True)
+        for line in criteria:
+            print("test %d:   %s" % (self.test, line), flush=True)
         return ok
 
 

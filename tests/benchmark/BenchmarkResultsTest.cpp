@@ -112,6 +112,8 @@ TEST(BenchmarkResults, JsonReadsBackWithEveryField)
     ASSERT_TRUE(JsonReader::parse(resultsJson(run, scenarios), root)) << resultsJson(run, scenarios);
 
     EXPECT_EQ(2.0, root["schema"].number);
+    ASSERT_TRUE(root.has("complete"));
+    EXPECT_FALSE(root["complete"].boolean);
     EXPECT_EQ("7.0.0.0", root["toolVersion"].text);
     EXPECT_EQ("2026-12-16T14:30:33Z", root["date"].text);
     ASSERT_EQ(6u, root["commandLine"].items.size());
@@ -161,6 +163,45 @@ TEST(BenchmarkResults, JsonReadsBackWithEveryField)
     EXPECT_EQ(2.0, third["glErrors"].number);
     EXPECT_EQ(JsonValue::NUL, third["statistics"]["gpuP50Ms"].kind);
     EXPECT_EQ(JsonValue::NUL, third["gpuTimesMs"].kind);
+}
+
+TEST(BenchmarkResults, CompleteRunAndInterruptedScenario)
+{
+    BenchmarkRunInfo run = sampleRun();
+    run.complete = true;
+    ScenarioResult stopped;
+    stopped.name = "stopped";
+    stopped.status = ScenarioStatus::INTERRUPTED;
+    stopped.reason = "SIGTERM";
+    JsonValue root;
+    ASSERT_TRUE(JsonReader::parse(resultsJson(run, {stopped}), root));
+    EXPECT_TRUE(root["complete"].boolean);
+    EXPECT_EQ("interrupted", root["scenarios"][0]["status"].text);
+    EXPECT_EQ(0.0, root["scenarios"][0]["frames"].number);
+    EXPECT_EQ("[1/2] stopped \xe2\x80\xa6 interrupted (SIGTERM)", progressLine(1, 2, stopped));
+}
+
+TEST(BenchmarkResults, DurationEstimate)
+{
+    struct Case
+    {
+        int scenarios;
+        double warmup;
+        double seconds;
+        int imports;
+        const char* line;
+    };
+    const Case cases[] = {
+        {12, 2, 5, 0, "Benchmark: at least 1 min 24 s (12 \xc3\x97 (2 s warm-up + 5 s measured))"},
+        {1, 0, 0.5, 0, "Benchmark: at least 1 s (1 \xc3\x97 (0 s warm-up + 0.5 s measured))"},
+        {100000, 2, 5, 1,
+         "Benchmark: at least 194 h 26 min 40 s (100000 \xc3\x97 (2 s warm-up + 5 s measured), plus 100000 "
+         "model imports)"},
+        {1, 2, 5, 1, "Benchmark: at least 7 s (1 \xc3\x97 (2 s warm-up + 5 s measured), plus 1 model import)"},
+        {100000, 0.1, 0.2, 0, "Benchmark: at least 8 h 20 min 0 s (100000 \xc3\x97 (0.1 s warm-up + 0.2 s measured))"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.line, durationEstimateLine(c.scenarios, c.warmup, c.seconds, c.imports));
 }
 
 TEST(BenchmarkResults, CsvHasOneRowPerScenarioWithQuotedFields)

@@ -124,6 +124,24 @@ TEST(ScenarioParsing, ErrorsNameTheLine)
     }
 }
 
+// The unknown-key message lists what a scenario may press: each kind it names is taken, and Escape,
+// which a scenario may not press, is not named.
+TEST(ScenarioParsing, UnknownKeyMessageNamesExactlyThePressableKeys)
+{
+    const ScenarioParseResult refused = parseScenarioText("a: Ctrl\n");
+    EXPECT_EQ("line 1: unknown key 'Ctrl' (F1-F12, space or one printable character)", refused.error);
+    std::string pressable = "a:";
+    for (int f = 1; f <= 12; ++f)
+        pressable += " F" + std::to_string(f);
+    pressable += " space";
+    for (char c = '!'; c <= '~'; ++c)
+        pressable += std::string(" ") + c;
+    const ScenarioParseResult accepted = parseScenarioText(pressable);
+    ASSERT_TRUE(accepted.ok()) << accepted.error;
+    EXPECT_EQ(12u + 1u + 94u, accepted.scenarios[0].keys.size());
+    EXPECT_FALSE(parseScenarioText("a: Escape").ok());
+}
+
 TEST(BuiltInSets, EverySetOfEveryTestParsesWithUniqueNames)
 {
     for (int test = 1; test <= 3; ++test)

@@ -27,7 +27,7 @@ DEFAULT_TIMEOUT = 60.0
 class Tessaloom:
     """One running tessaloom process with its standard output read line by line."""
 
-    def __init__(self, args, cwd=ROOT, env=None):
+    def __init__(self, args, cwd=ROOT, env=None, preexec_fn=None):
         # Windows that exist before the start are not ours (an earlier run's
         # window may still be closing).
         self._windows_before = set(_tessaloom_windows())
@@ -44,6 +44,7 @@ class Tessaloom:
             stderr=subprocess.PIPE,
             text=True,
             bufsize=1,
+            preexec_fn=preexec_fn,
         )
         self.lines = []  # every stdout line so far, without the line end
         self._queue = queue.Queue()
@@ -279,9 +280,10 @@ def frame_rates(lines):
     return rates
 
 
-def run_to_end(*args, env=None, timeout=DEFAULT_TIMEOUT):
-    """Runs the program to its end (e.g. with -frames); returns (status, stdout lines, stderr)."""
-    app = Tessaloom(args, env=env)
+def run_to_end(*args, env=None, timeout=DEFAULT_TIMEOUT, preexec_fn=None):
+    """Runs the program to its end (e.g. with -frames); returns (status, stdout lines, stderr).
+    preexec_fn runs in the child before the program starts (e.g. to set a resource limit)."""
+    app = Tessaloom(args, env=env, preexec_fn=preexec_fn)
     status = app.wait(timeout)
     return status, app.output(), app.stderr_text
 

@@ -7,11 +7,12 @@ import json
 import math
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
 
-from tessaloom_e2e import BINARY, ROOT, image_difference, run_to_end
+from tessaloom_e2e import BINARY, ROOT, Tessaloom, image_difference, run_to_end
 
 COMPARE = os.path.join(ROOT, "tools", "compare-results")
 PROGRESS_MARK = " \u2026 "
@@ -59,6 +60,7 @@ class BenchmarkRuns(unittest.TestCase):
     def check_results(self, status, lines, results, rows, scenarios, statuses, test):
         self.assertEqual(0, status, "\n".join(lines[-20:]))
         self.assertEqual(2, results["schema"])
+        self.assertTrue(results["complete"])
         self.assertEqual("7.0.0.0", results["toolVersion"])
         # Where the run came from.
         self.assertEqual(git_commit(), results["build"]["commit"])
@@ -169,7 +171,7 @@ class BadInput(unittest.TestCase):
                 (["-test", "3", "-benchmark", empty], "Benchmark: scenario file '%s': no scenarios "
                  "(every line is empty or a comment)" % empty),
                 (["-test", "3", "-benchmark", bad_key],
-                 "Benchmark: scenario file '%s': line 3: unknown key 'Ctrl' (F1-F12, space, Escape or one printable "
+                 "Benchmark: scenario file '%s': line 3: unknown key 'Ctrl' (F1-F12, space or one printable "
                  "character)" % bad_key),
                 (["-test", "2", "-benchmark", "lightning"],
                  "Benchmark: 'lightning' is no scenario set of test 2 (methods, lighting, effects, all, production) "
@@ -195,6 +197,76 @@ class BadInput(unittest.TestCase):
                 self.assertEqual(sorted(["empty.txt", "badkey.txt", "good.txt"]), sorted(os.listdir(folder)), args)
         finally:
             shutil.rmtree(folder, ignore_errors=True)
+
+
+class BenchmarkStopped(unittest.TestCase):
+    """A run stopped in its third scenario of four keeps the two finished ones: by SIGTERM or SIGINT
+    after the current frame, by closing the window, or by a crash."""
+
+    SCENARIOS = [("arrays", "F1"), ("range", "F3"), ("elements", "F2"), ("last", "F1")]
+
+    def test_stopped_in_the_third_scenario(self):
+        cases = [
+            # how, exit status, the line that says so, status of the third scenario in the results
+            ("SIGTERM", 143, "Benchmark stopped: SIGTERM received; 2 of 4 scenarios finished.", "interrupted"),
+            ("SIGINT", 130, "Benchmark stopped: SIGINT received; 2 of 4 scenarios finished.", "interrupted"),
+            ("close", 1, "Benchmark stopped: the window was closed; 2 of 4 scenarios finished.", "interrupted"),
+            ("SIGSEGV", 1, "Benchmark failed: scenario 'elements' crashed", None),
+        ]
+        for how, expected, line, third in cases:
+            with self.subTest(how):
+                folder = tempfile.mkdtemp(prefix="tessaloom-stopped-")
+                try:
+                    self.stop_and_check(folder, how, expected, line, third)
+                finally:
+                    shutil.rmtree(folder, ignore_errors=True)
+
+    def stop_and_check(self, folder, how, expected, line, third):
+        scenario_file = os.path.join(folder, "scenarios.txt")
+        with open(scenario_file, "w") as f:
+            f.write("".join("%s: %s\n" % s for s in self.SCENARIOS))
+        prefix = os.path.join(folder, "results")
+        app = Tessaloom(["-test", "1", "-benchmark", scenario_file, "-seconds", "3", "-warmup", "0.2",
+                         "-results", prefix])
+        try:
+            app.wait_for_line("Benchmark: at least 13 s (4 \u00d7 (0.2 s warm-up + 3 s measured))", timeout=120)
+            # The third scenario's key: the first two are finished and already on disk.
+            app.wait_for_line("currentVBOTest: DRAW_ELEMENTS", timeout=120)
+            with open(prefix + ".json", encoding="utf-8") as f:
+                so_far = json.load(f)
+            self.assertFalse(so_far["complete"])
+            self.assertEqual(["ok", "ok"], [s["status"] for s in so_far["scenarios"]])
+            if how == "close":
+                app.find_window()
+                app.close_window()
+            else:
+                app.proc.send_signal(getattr(signal, how))
+            status = app.wait(120)
+        finally:
+            app.kill()
+        lines = app.output()
+        self.assertEqual(expected, status, "\n".join(lines[-10:]))
+        self.assertIn(line, lines)
+        with open(prefix + ".json", encoding="utf-8") as f:
+            results = json.load(f)
+        with open(prefix + ".csv", newline="", encoding="utf-8") as f:
+            rows = list(csv.DictReader(f))
+        statuses = ["ok", "ok"] + ([third] if third else [])
+        self.assertEqual(2, results["schema"])
+        self.assertFalse(results["complete"])
+        self.assertEqual(statuses, [s["status"] for s in results["scenarios"]])
+        self.assertEqual(statuses, [r["status"] for r in rows])
+        for scenario in results["scenarios"][:2]:
+            self.assertGreaterEqual(scenario["frames"], 30)
+        if third:
+            stopped = results["scenarios"][2]
+            self.assertEqual("elements", stopped["name"])
+            self.assertEqual({"SIGTERM": "SIGTERM received", "SIGINT": "SIGINT received",
+                              "close": "the window was closed"}[how], stopped["reason"])
+            self.assertEqual([0, []], [stopped["frames"], stopped["frameTimesMs"]])
+            self.assertIn("Results written to: %s.json and %s.csv" % (prefix, prefix), lines)
+            self.assertEqual("Now exiting the Glimmerbench Tests.", lines[-2])
+        self.assertEqual(["results.csv", "results.json", "scenarios.txt"], sorted(os.listdir(folder)))
 
 
 class CompareTool(unittest.TestCase):
@@ -253,9 +325,18 @@ class CompareTool(unittest.TestCase):
             self.assertIn("report.svg", page)
             self.assertIn("Geometric mean of the FPS ratios", page)
 
-            # An unknown schema number is refused with one line.
+            # A schema 1 file (the same fields without those schema 2 added) still reads.
             with open(os.path.join(folder, "llvmpipe.json"), encoding="utf-8") as f:
                 data = json.load(f)
+            data["schema"] = 1
+            del data["complete"]
+            older = os.path.join(folder, "older.json")
+            with open(older, "w", encoding="utf-8") as f:
+                json.dump(data, f)
+            read = subprocess.run(["/usr/bin/python3", COMPARE, older, os.path.join(folder, "softpipe.json"), "-o",
+                                   os.path.join(folder, "mixed")], capture_output=True, text=True, timeout=300)
+            self.assertEqual(0, read.returncode, read.stderr)
+            # Another schema number is refused with one line.
             data["schema"] = 3
             future = os.path.join(folder, "future.json")
             with open(future, "w", encoding="utf-8") as f:

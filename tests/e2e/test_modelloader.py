@@ -139,7 +139,9 @@ class ModelLoaderRunEndToEnd(unittest.TestCase):
     def test_every_import_failed_shows_an_empty_scene(self):
         shot = os.path.join(self.folder.path, "empty.png")
         status, lines = self.run_program("-model", "missing.ply", "-frames", "4", "-screenshot", shot)
-        self.assertEqual(0, status)
+        # A scripted run tells the failed model by its status (3), after the normal end and picture.
+        self.assertEqual(3, status)
+        self.assertEqual(["", "Now exiting the Glimmerbench Tests.", ""], lines[-3:])
         self.assertIn("Error occurred with loadModel().", lines)
         self.assertIn("Now aborting loading model 'Models/missing.ply'.", lines)
         self.assertFalse([l for l in lines if "glGetError() returned" in l])
@@ -152,7 +154,7 @@ class ModelLoaderRunEndToEnd(unittest.TestCase):
             out.write("# two models and one that does not exist\r\nsquare.ply\r\n\r\nnot-there.obj\r\nbox.ply")
         shot = os.path.join(self.folder.path, "descriptor.png")
         status, lines = self.run_program("-useModelLoaderDescriptor", "-frames", "4", "-screenshot", shot)
-        self.assertEqual(0, status)
+        self.assertEqual(3, status)
         announced = [l for l in lines if l.startswith("Now loading file: ")]
         self.assertEqual(["Now loading file: Models/square.ply", "Now loading file: Models/not-there.obj",
                           "Now loading file: Models/box.ply"], announced)
@@ -169,7 +171,7 @@ class ModelLoaderRunEndToEnd(unittest.TestCase):
             out.write("\n".join(hangs + ["box.ply"]) + "\n")
         shot = os.path.join(self.folder.path, "refused.png")
         status, lines = self.run_program("-useModelLoaderDescriptor", "-frames", "4", "-screenshot", shot, timeout=120)
-        self.assertEqual(0, status)
+        self.assertEqual(3, status)
         for name in hangs:
             at = lines.index("Now aborting loading model 'Models/%s'." % name)
             self.assertEqual("Error occurred with loadModel().", lines[at - 1])
@@ -191,6 +193,54 @@ class ModelLoaderRunEndToEnd(unittest.TestCase):
         rows = region(shot, width // 4, 0, width // 2, height)
         coloured = sum(1 for row in rows[::4] for p in row[::4] if p != WHITE and max(p) - min(p) > 60)
         self.assertGreater(coloured, 1500, "the model covers a good part of the window")
+
+
+class ImportLogPlacement(unittest.TestCase):
+    """The import log stays inside the models folder, and a link named like it is not followed."""
+
+    def setUp(self):
+        self.folder = ModelFolder()
+        self.outside = tempfile.mkdtemp(prefix="tessaloom-e2e-outside-")
+
+    def tearDown(self):
+        self.folder.remove()
+        shutil.rmtree(self.outside, ignore_errors=True)
+
+    def run_program(self, *args):
+        app = Tessaloom(list(args) + ["-frames", "2"], cwd=self.folder.path)
+        return app.wait(120), app.output()
+
+    def test_a_model_outside_the_models_folder_logs_inside_it(self):
+        vertices, faces = box_faces()
+        write_ply(os.path.join(self.outside, "x.ply"), vertices, faces)
+        cases = [
+            # -model as given (relative to Models/), and the log it gives inside Models/
+            (os.path.relpath(os.path.join(self.outside, "x.ply"), self.folder.model("")), "x.ply_log.txt"),
+            ("../../../../../../../../dev/zero", "zero_log.txt"),
+            ("box.ply", "box.ply_log.txt"),
+        ]
+        for model, log in cases:
+            with self.subTest(model):
+                status, lines = self.run_program("-model", model)
+                self.assertIn(status, (0, 3), lines[-5:])
+                self.assertEqual(["x.ply"], os.listdir(self.outside))
+                self.assertFalse(os.path.exists("/dev/zero_log.txt"))
+                self.assertTrue(os.path.getsize(self.folder.model(log)) > 0, log)
+        self.assertFalse(os.path.exists(os.path.join(self.folder.path, "x.ply_log.txt")))
+
+    def test_a_link_named_like_the_log_is_not_followed(self):
+        target = os.path.join(self.outside, "kept.txt")
+        with open(target, "w") as f:
+            f.write("not a log")
+        log = self.folder.model("box.ply_log.txt")
+        os.symlink(target, log)
+        status, lines = self.run_program("-model", "box.ply")
+        self.assertEqual(0, status)
+        self.assertIn("Import log not written to 'Models/box.ply_log.txt': it is a symbolic link", lines)
+        self.assertIn("loadModel('Models/box.ply') initialized ok.", lines)
+        with open(target) as f:
+            self.assertEqual("not a log", f.read())
+        self.assertTrue(os.path.islink(log))
 
 
 class ModelLoaderKeysEndToEnd(unittest.TestCase):

@@ -175,7 +175,9 @@ class StartAndEnd(unittest.TestCase):
 
     def test_missing_image_is_reported_and_the_test_goes_on(self):
         status, lines, _ = run_to_end("-test", "2", "-texture", "missing.png", "-frames", "2")
-        self.assertEqual(0, status)
+        # A scripted run tells the failed texture by its status (4), after the normal end.
+        self.assertEqual(4, status)
+        self.assertEqual(["", "Now exiting the Glimmerbench Tests.", ""], lines[-3:])
         at = lines.index("Error occurred with ilLoadImage('Textures/missing.png') in prepareTexture().")
         self.assertEqual("Now aborting loading texture 'Textures/missing.png'.", lines[at + 1])
         self.assertEqual(12, producer_runs(lines))

@@ -58,13 +58,12 @@ class CommandLineEndToEnd(unittest.TestCase):
             self.assertNotEqual((255, 255, 255), centre)
             self.assertGreater(max(centre) - min(centre), 60)
 
-    def test_unwritable_screenshot_is_one_error_line_and_status_0(self):
+    def test_screenshot_into_a_missing_folder_is_refused_before_the_window_opens(self):
         target = "/nonexistent-folder/shot.png"
         status, lines, _ = run_to_end("-test", "1", "-frames", "2", "-screenshot", target)
-        self.assertEqual(0, status)
-        errors = [l for l in lines if l.startswith("Screenshot could not be saved to '%s'" % target)]
-        self.assertEqual(1, len(errors))
-        self.assertEqual("Now exiting the Glimmerbench Tests.", lines[-2])
+        self.assertEqual(2, status)
+        self.assertEqual(["Screenshot could not be saved to '%s': the folder '/nonexistent-folder' does not exist"
+                          % target], lines)
 
     def test_other_test_numbers_start_test_1(self):
         for value in ("9", "0", "abc"):
