@@ -225,7 +225,7 @@ TEST(ScenarioSyntax, RepeatedKeys)
         {"a: 0*F1", "line 1: bad repeat count in '0*F1' (n*KEY with n from 1 to 1000)"},
         {"a: 1001*F1", "bad repeat count in '1001*F1'"},
         {"a: 99999*F1", "bad repeat count in '99999*F1'"},
-        {"a: 3*F13", "line 1: unknown key 'F13' (F1-F12, space, Escape or one printable character)"},
+        {"a: 3*F13", "line 1: unknown key 'F13' (F1-F12, space or one printable character)"},
         {"a: 3*ab", "unknown key 'ab'"},
         {"a: 3*F1*2", "unknown key 'F1*2'"},
         {"a: 2*Escape", "scenario 'a' presses Escape, which leaves the test"},
@@ -254,7 +254,7 @@ TEST(ScenarioSyntax, InlineScenario)
     options.scenarios = "bad: F99";
     EXPECT_FALSE(prepareBenchmarkPlan(options, plan, error));
     EXPECT_EQ(
-        "scenario 'bad: F99': line 1: unknown key 'F99' (F1-F12, space, Escape or one printable character)",
+        "scenario 'bad: F99': line 1: unknown key 'F99' (F1-F12, space or one printable character)",
         error);
     options.scenarios = "a b: F1";
     EXPECT_FALSE(prepareBenchmarkPlan(options, plan, error));
