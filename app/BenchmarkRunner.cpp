@@ -1,14 +1,17 @@
 #include "app/BenchmarkRunner.h"
 
 #include "benchmark/BenchmarkMachine.h"
+#include "framework/PassTimer.h"
 #include "framework/Platform.h"
 #include "framework/TestFactory.h"
 #include "modelloader/ModelLoaderTests.h"
+#include "shaders/ShaderLibraryLoader.h"
 #include "superquadrics/SuperQuadricsTests.h"
 #include "vbotest/VBOTests.h"
 
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -124,6 +127,11 @@ void BenchmarkRunner::frameHook()
         glEndQuery(GL_TIME_ELAPSED);
         hook.queryActive = false;
     }
+    if (hook.pipelineQueryActive)
+    {
+        runner->pipelineQuery.end();
+        hook.pipelineQueryActive = false;
+    }
     // The test would report the error after its swap; it is taken here, so the
     // same line is written here.
     for (int i = 0; i < 8; ++i)
@@ -191,6 +199,11 @@ void BenchmarkRunner::fillRunInfo()
     info.cpuModel = readCpuModel();
     info.logicalProcessors = platformLogicalProcessorCount();
     info.kernel = readKernel();
+    info.minimumFrames = plan.options.minimumFrames;
+    info.pipelineStatisticsSource = pipelineQuery.source();
+    info.pipelineStatisticsUnavailableReason = pipelineQuery.unavailableReason();
+    info.passesTimed = PassTimer::instance().active();
+    info.passGpuUnavailableReason = PassTimer::instance().gpuUnavailableReason();
 }
 
 int BenchmarkRunner::run()
@@ -206,6 +219,7 @@ int BenchmarkRunner::run()
     timerQueries = GLEW_VERSION_3_3 || GLEW_ARB_timer_query;
     if (timerQueries)
         glGenQueries(1, &timeQuery);
+    pipelineQuery.create();
     fillRunInfo();
 
     const int count = static_cast<int>(plan.scenarios.size());
@@ -232,12 +246,20 @@ int BenchmarkRunner::run()
     }
     if (timeQuery != 0)
         glDeleteQueries(1, &timeQuery);
+    pipelineQuery.destroy();
 
     std::cout << std::endl
               << "Benchmark summary, test " << settings.currentTest << " (" << info.testName << "), "
               << info.renderer << ", " << width << "x" << height << ":" << std::endl;
     for (const std::string& line : summaryTable(results))
         std::cout << line << std::endl;
+    const std::vector<std::string> topPasses = topPassesTable(results, 3);
+    if (!topPasses.empty())
+    {
+        std::cout << std::endl << "Top passes per scenario (ms):" << std::endl;
+        for (const std::string& line : topPasses)
+            std::cout << line << std::endl;
+    }
 
     int status = 0;
     if (!plan.options.resultsPrefix.empty())
@@ -269,6 +291,9 @@ int BenchmarkRunner::run()
                   << " failed: " << failed << std::endl;
         status = 1;
     }
+
+    ModelLoaderTests::importedModel = nullptr;
+    importedModel.reset();
 
     // The window goes now; the close callback finds no test.
     const int window = glutGetWindow();
@@ -365,6 +390,7 @@ bool BenchmarkRunner::runFrames(double seconds, int minimumFrames, bool measured
     int64_t elapsed = 0;
     int frames = 0;
     bool capturedLast = false;
+    std::vector<double> warmupMs;
     while (true)
     {
         glutMainLoopEvent();
@@ -383,6 +409,11 @@ bool BenchmarkRunner::runFrames(double seconds, int minimumFrames, bool measured
             glBeginQuery(GL_TIME_ELAPSED, timeQuery);
             hook.queryActive = true;
         }
+        if (pipelineQuery.available() && measured)
+        {
+            pipelineQuery.begin();
+            hook.pipelineQueryActive = true;
+        }
         beforeBufferSwap = frameHook;
         test->renderScene();
         beforeBufferSwap = nullptr;
@@ -392,6 +423,11 @@ bool BenchmarkRunner::runFrames(double seconds, int minimumFrames, bool measured
         {
             glEndQuery(GL_TIME_ELAPSED);
             hook.queryActive = false;
+        }
+        if (hook.pipelineQueryActive)
+        {
+            pipelineQuery.end();
+            hook.pipelineQueryActive = false;
         }
         const int64_t now = platformTickCount();
         const int64_t cpuNow = processCpuNanoseconds();
@@ -404,6 +440,8 @@ bool BenchmarkRunner::runFrames(double seconds, int minimumFrames, bool measured
 
         if (frames == 0)
             firstFrameMs = milliseconds(now - frameStart);
+        if (!measured)
+            warmupMs.push_back(milliseconds(wall));
 
         result.glErrors += hook.glErrors;
         if (hook.glErrors > 0 && result.reason.empty())
@@ -421,6 +459,8 @@ bool BenchmarkRunner::runFrames(double seconds, int minimumFrames, bool measured
                 glGetQueryObjectui64v(timeQuery, GL_QUERY_RESULT, &gpuNanoseconds);
                 result.gpuMs.push_back(static_cast<double>(gpuNanoseconds) / 1.0e6);
             }
+            if (pipelineQuery.available())
+                result.pipelineCountsPerFrame.push_back(pipelineQuery.read());
             capturedLast = hook.captured;
         }
         const bool enough = elapsed >= targetNanoseconds && frames >= minimumFrames;
@@ -428,7 +468,10 @@ bool BenchmarkRunner::runFrames(double seconds, int minimumFrames, bool measured
             break;
     }
     if (!measured)
+    {
         result.warmupFrames = frames;
+        result.warmupFrameMs = warmupMs;
+    }
     return true;
 }
 
@@ -436,6 +479,14 @@ void BenchmarkRunner::destroyTest()
 {
     if (test == nullptr)
         return;
+    // Test 3's imported model goes to the next scenario's test, which starts from it as from an import.
+    if (auto* modelLoader = dynamic_cast<ModelLoaderTests*>(test))
+    {
+        if (!importedModel)
+            importedModel = std::make_unique<ModelGeometryStore>();
+        *importedModel = std::move(modelLoader->model);
+        modelKept = true;
+    }
     test->close();
     delete test;
     test = nullptr;
@@ -446,6 +497,7 @@ ScenarioResult BenchmarkRunner::runScenario(const Scenario& scenario)
     ScenarioResult result;
     result.name = scenario.name;
     result.keys = scenario.keys;
+    result.pipelineCounterNames = pipelineQuery.counterNames();
     setCrashLine(scenario.name);
     resetPeakResident();
     lastFrame = FramePixels();
@@ -454,9 +506,12 @@ ScenarioResult BenchmarkRunner::runScenario(const Scenario& scenario)
 
     try
     {
+        ModelLoaderTests::importedModel = modelKept ? importedModel.get() : nullptr;
+        modelKept = false;
         test = createTest(settings.currentTest, width, height, texturesDirectoryName,
                           settings.textureFileName, modelsDirectoryName, settings.modelFileName,
                           settings.modelLoaderDescriptorFileName, settings.useMultiSample);
+        ModelLoaderTests::importedModel = nullptr;
         // Measured without VSync and without the HUD, unless a key switches them on.
         test->useVSynch = 0;
         test->showUIInformation = 0;
@@ -474,12 +529,25 @@ ScenarioResult BenchmarkRunner::runScenario(const Scenario& scenario)
 
         // The first warm-up frame rebuilds the geometry when the keys (or the start) asked for it.
         const bool rebuild = rebuildPending();
-        if (!runFrames(plan.options.warmupSeconds, minimumWarmupFrames, false, result))
+        const int warmupFrames = std::min(minimumWarmupFrames, plan.options.minimumFrames);
+        if (!runFrames(plan.options.warmupSeconds, warmupFrames, false, result))
             return result;
         if (rebuild)
             result.rebuildMs = firstFrameMs;
-        if (!runFrames(plan.options.seconds, minimumMeasuredFrames, true, result))
+        PassTimer& passTimer = PassTimer::instance();
+        passTimer.discard();
+        const long linksBefore = Tessaloom::ShaderLibraryLoader::linkCount();
+        if (!runFrames(plan.options.seconds, plan.options.minimumFrames, true, result))
             return result;
+        result.programsLinkedWhileMeasured = Tessaloom::ShaderLibraryLoader::linkCount() - linksBefore;
+        if (passTimer.active())
+        {
+            passTimer.finishPending();
+            const std::vector<PassFrame> passFrames = passTimer.takeFrames();
+            result.passesTimed = true;
+            result.passes = computePassStatistics(passFrames);
+            result.passGpuSumMs = passGpuSums(passFrames);
+        }
 
         result.statistics = computeFrameStatistics(result.frameMs, result.cpuMs, result.gpuMs);
         recordSceneFigures(result);

@@ -33,6 +33,10 @@ struct StartupSettings
     std::string resultsPrefix;      // PREFIX.json and PREFIX.csv
     double benchmarkSeconds = 5.0;
     double warmupSeconds = 2.0;
+
+    // What each pass costs: timed passes (HUD lines, log lines, results); a scenario's minimum of frames.
+    bool passes = false;
+    int minimumFrames = 5;
 };
 
 enum class CommandLineAction
@@ -54,6 +58,9 @@ struct CommandLineResult
 // option is its value and is then examined again as an option of its own; the
 // last occurrence of an option wins; words that are no option are ignored.
 CommandLineResult parseCommandLine(int argc, const char* const* argv);
+
+// A minimum number of frames: digits only, 1 to 9999999.
+bool parseMinimumFrames(const std::string& text, int& frames);
 
 // The usage text, exactly as printed for "-h" and a missing value.
 std::string usageText(const std::string& programName);

@@ -5,12 +5,14 @@
 
 #include "benchmark/BenchmarkKeys.h"
 #include "benchmark/FrameStatistics.h"
+#include "framework/PassTimes.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 // The layout of the results file; the compare tool refuses any other.
-constexpr int benchmarkResultsSchema = 1;
+constexpr int benchmarkResultsSchema = 2;
 
 enum class ScenarioStatus
 {
@@ -42,6 +44,20 @@ struct ScenarioResult
     long long peakResidentKb = 0; // peak resident memory during the scenario
     int videoMemoryMb = -1;       // free video memory the driver reports; < 0: not reported
     std::string screenshot;       // file written for the scenario, empty when none
+
+    // What each pass cost (with -passes): statistics per pass, and the passes' GPU times added up per frame.
+    bool passesTimed = false;
+    std::vector<PassStatistics> passes;
+    std::vector<double> passGpuSumMs;
+    // The warm-up's frame times, and the programs linked during the measured frames (a variant built
+    // while measuring: its compile is in the figures).
+    std::vector<double> warmupFrameMs;
+    long programsLinkedWhileMeasured = 0;
+
+    // The driver's pipeline counters of every measured frame (one vector per frame, in the order of
+    // pipelineCounterNames); empty when the driver has none.
+    std::vector<std::string> pipelineCounterNames;
+    std::vector<std::vector<uint64_t>> pipelineCountsPerFrame;
 };
 
 struct BenchmarkRunInfo
@@ -64,12 +80,39 @@ struct BenchmarkRunInfo
     std::string cpuModel;
     int logicalProcessors = 0;
     std::string kernel;
+    int minimumFrames = 0;
+    bool passesTimed = false;
+    std::string passGpuUnavailableReason; // empty when passes have GPU times or are not timed
+    std::string pipelineStatisticsSource; // the extension the counters come from; empty when none
+    std::string pipelineStatisticsUnavailableReason;
 };
 
 // The results file text (JSON, schema benchmarkResultsSchema).
 std::string resultsJson(const BenchmarkRunInfo& run, const std::vector<ScenarioResult>& scenarios);
 // One header row, then one row per scenario with its statistics.
 std::string resultsCsv(const std::vector<ScenarioResult>& scenarios);
+
+// The fields added to a scenario of the results file for its passes, frames and spread (each line
+// "      \"name\": value,\n").
+std::string scenarioPassJson(const ScenarioResult& result);
+// The CSV columns added for the same, with their header.
+std::string scenarioPassCsvHeader();
+std::string scenarioPassCsv(const ScenarioResult& result);
+// Each pipeline counter of the scenario: the median per frame and the total over its measured frames.
+struct PipelineCounterFigures
+{
+    std::string name;
+    double medianPerFrame = 0.0;
+    uint64_t total = 0;
+};
+std::vector<PipelineCounterFigures> pipelineCounterFigures(const ScenarioResult& result);
+// The CSV columns of the pipeline counters the scenarios have (median per frame), with their header.
+std::string pipelineCsvHeader(const std::vector<ScenarioResult>& scenarios);
+std::string pipelineCsv(const std::vector<ScenarioResult>& scenarios, const ScenarioResult& result);
+
+// The passes of the scenarios, slowest first by GPU (else CPU) median, at most count of them per
+// scenario: "  scenario  pass  GPU p50  GPU p99  CPU p50  CPU p99". Empty when no pass was timed.
+std::vector<std::string> topPassesTable(const std::vector<ScenarioResult>& scenarios, size_t count);
 
 // "[3/12] vbo-phong … 47.1 FPS, p99 24.0 ms", or the status and reason.
 std::string progressLine(int index, int count, const ScenarioResult& result);

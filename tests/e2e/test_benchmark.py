@@ -42,8 +42,8 @@ class BenchmarkRuns(unittest.TestCase):
                 f.write("%s: %s\n" % (scenario, keys))
         prefix = os.path.join(folder, "results")
         status, lines, _ = run_to_end("-test", str(test), *extra, "-benchmark", scenario_file, "-seconds", "0.5",
-                                      "-warmup", "0.2", "-results", prefix, "-screenshot", folder, env=env,
-                                      timeout=300)
+                                      "-warmup", "0.2", "-min-frames", "30", "-results", prefix, "-screenshot", folder,
+                                      env=env, timeout=300)
         with open(prefix + ".json", encoding="utf-8") as f:
             results = json.load(f)
         with open(prefix + ".csv", newline="", encoding="utf-8") as f:
@@ -52,7 +52,7 @@ class BenchmarkRuns(unittest.TestCase):
 
     def check_results(self, status, lines, results, rows, scenarios, statuses, test):
         self.assertEqual(0, status, "\n".join(lines[-20:]))
-        self.assertEqual(1, results["schema"])
+        self.assertEqual(2, results["schema"])
         self.assertEqual("7.0.0.0", results["toolVersion"])
         self.assertEqual(test, results["test"])
         self.assertEqual({"width": 1536, "height": 864}, results["window"])
@@ -169,6 +169,10 @@ class BadInput(unittest.TestCase):
                  "Error: -seconds -1: expected a number of seconds above 0"),
                 (["-test", "1", "-benchmark", good, "-results", results, "-seconds", "soon"],
                  "Error: -seconds soon: expected a number of seconds above 0"),
+                (["-test", "1", "-benchmark", good, "-results", results, "-min-frames", "0"],
+                 "Error: -min-frames 0: expected a whole number of frames above 0"),
+                (["-test", "1", "-benchmark", good, "-results", results, "-passes", "yes"],
+                 "Error: -passes takes no value (got 'yes')"),
             ]
             for args, expected in cases:
                 # No display: the check must come before any window would open.
@@ -191,9 +195,12 @@ class CompareTool(unittest.TestCase):
             scenarios = os.path.join(folder, "scenarios.txt")
             with open(scenarios, "w") as f:
                 f.write("arrays: F1\nrange: F3\n")
-            for name, env in (("llvmpipe", None), ("softpipe", {"GALLIUM_DRIVER": "softpipe"})):
+            # The llvmpipe run times its passes: the tool adds their chart and table.
+            for name, env, extra in (("llvmpipe", None, ["-passes"]),
+                                     ("softpipe", {"GALLIUM_DRIVER": "softpipe"}, [])):
                 status, lines, _ = run_to_end("-test", "1", "-benchmark", scenarios, "-seconds", "0.5", "-warmup",
-                                              "0.1", "-results", os.path.join(folder, name), env=env, timeout=300)
+                                              "0.1", "-results", os.path.join(folder, name), *extra, env=env,
+                                              timeout=300)
                 self.assertEqual(0, status, "\n".join(lines[-10:]))
             report = os.path.join(folder, "report")
             result = subprocess.run(["/usr/bin/python3", COMPARE, os.path.join(folder, "llvmpipe.json"),
@@ -205,6 +212,12 @@ class CompareTool(unittest.TestCase):
             for row, name in zip(table[1:3], ("arrays", "range")):
                 self.assertTrue(row.startswith(name + " "), row)
                 self.assertRegex(row, r"\d+\.\d FPS +\d+\.\d FPS \d+\.\d\dx [\u2248\u25b2\u25bc]$")
+            passes = table[table.index("Pass times (ms):") + 1:]
+            self.assertEqual(["run", "scenario", "pass", "GPU", "p50", "GPU", "p99", "CPU", "p50", "CPU", "p99"],
+                             passes[0].split())
+            self.assertEqual([("llvmpipe", "arrays", "scene"), ("llvmpipe", "arrays", "hud"),
+                              ("llvmpipe", "range", "scene"), ("llvmpipe", "range", "hud")],
+                             [tuple(row.split()[:3]) for row in passes[1:5]])
             with open(report + ".png", "rb") as f:
                 self.assertEqual(b"\x89PNG", f.read(4))
             with open(report + ".svg", encoding="utf-8") as f:
@@ -215,18 +228,36 @@ class CompareTool(unittest.TestCase):
             self.assertIn("llvmpipe", page)
             self.assertIn("report.svg", page)
 
+            # A file of schema 1 (before the pass and frame fields) is still read beside one of schema 2.
+            with open(os.path.join(folder, "softpipe.json"), encoding="utf-8") as f:
+                old = json.load(f)
+            old["schema"] = 1
+            for key in ("minimumFrames", "passesTimed", "passGpuUnavailableReason"):
+                del old[key]
+            for scenario in old["scenarios"]:
+                for key in ("frameSpreadMs", "warmupSpreadMs", "warmupFrameTimesMs", "programsLinkedWhileMeasured",
+                            "shaderCompileInMeasurement", "passes"):
+                    del scenario[key]
+            with open(os.path.join(folder, "old.json"), "w", encoding="utf-8") as f:
+                json.dump(old, f)
+            both = subprocess.run(["/usr/bin/python3", COMPARE, os.path.join(folder, "old.json"),
+                                   os.path.join(folder, "llvmpipe.json"), "-o", os.path.join(folder, "mixed")],
+                                  capture_output=True, text=True, timeout=300)
+            self.assertEqual(0, both.returncode, both.stderr)
+            self.assertEqual(["scenario", "old", "llvmpipe"], both.stdout.splitlines()[0].split())
+
             # Another schema number is refused with one line.
             with open(os.path.join(folder, "llvmpipe.json"), encoding="utf-8") as f:
                 data = json.load(f)
-            data["schema"] = 2
+            data["schema"] = 3
             future = os.path.join(folder, "future.json")
             with open(future, "w", encoding="utf-8") as f:
                 json.dump(data, f)
             refused = subprocess.run(["/usr/bin/python3", COMPARE, future, "-o", os.path.join(folder, "other")],
                                      capture_output=True, text=True, timeout=120)
             self.assertEqual(2, refused.returncode)
-            self.assertEqual("compare-results: %s: results schema 2 is not supported (this tool reads schema 1)\n"
-                             % future, refused.stderr)
+            self.assertEqual("compare-results: %s: results schema 3 is not supported "
+                             "(this tool reads schemas 1 and 2)\n" % future, refused.stderr)
             self.assertFalse(os.path.exists(os.path.join(folder, "other.png")))
         finally:
             shutil.rmtree(folder, ignore_errors=True)
