@@ -2,23 +2,45 @@
 
 namespace
 {
+// The stage a counter needs: the driver refuses the target of a stage it does not have.
+enum class Stage
+{
+    ANY,
+    TESSELLATION,
+    GEOMETRY,
+};
+
 struct Counter
 {
     GLenum target;
     const char* name;
+    Stage stage;
 };
 
+bool driverHas(Stage stage)
+{
+    switch (stage)
+    {
+    case Stage::TESSELLATION:
+        return GLEW_VERSION_4_0 || GLEW_ARB_tessellation_shader;
+    case Stage::GEOMETRY:
+        return GLEW_VERSION_3_2;
+    default:
+        return true;
+    }
+}
+
 const Counter pipelineCounters[] = {
-    {GL_VERTICES_SUBMITTED_ARB, "verticesSubmitted"},
-    {GL_PRIMITIVES_SUBMITTED_ARB, "primitivesSubmitted"},
-    {GL_VERTEX_SHADER_INVOCATIONS_ARB, "vertexShaderInvocations"},
-    {GL_TESS_CONTROL_SHADER_PATCHES_ARB, "tessControlPatches"},
-    {GL_TESS_EVALUATION_SHADER_INVOCATIONS_ARB, "tessEvaluationInvocations"},
-    {GL_GEOMETRY_SHADER_INVOCATIONS, "geometryShaderInvocations"},
-    {GL_GEOMETRY_SHADER_PRIMITIVES_EMITTED_ARB, "geometryPrimitivesEmitted"},
-    {GL_FRAGMENT_SHADER_INVOCATIONS_ARB, "fragmentShaderInvocations"},
-    {GL_CLIPPING_INPUT_PRIMITIVES_ARB, "clippingInputPrimitives"},
-    {GL_CLIPPING_OUTPUT_PRIMITIVES_ARB, "clippingOutputPrimitives"},
+    {GL_VERTICES_SUBMITTED_ARB, "verticesSubmitted", Stage::ANY},
+    {GL_PRIMITIVES_SUBMITTED_ARB, "primitivesSubmitted", Stage::ANY},
+    {GL_VERTEX_SHADER_INVOCATIONS_ARB, "vertexShaderInvocations", Stage::ANY},
+    {GL_TESS_CONTROL_SHADER_PATCHES_ARB, "tessControlPatches", Stage::TESSELLATION},
+    {GL_TESS_EVALUATION_SHADER_INVOCATIONS_ARB, "tessEvaluationInvocations", Stage::TESSELLATION},
+    {GL_GEOMETRY_SHADER_INVOCATIONS, "geometryShaderInvocations", Stage::GEOMETRY},
+    {GL_GEOMETRY_SHADER_PRIMITIVES_EMITTED_ARB, "geometryPrimitivesEmitted", Stage::GEOMETRY},
+    {GL_FRAGMENT_SHADER_INVOCATIONS_ARB, "fragmentShaderInvocations", Stage::ANY},
+    {GL_CLIPPING_INPUT_PRIMITIVES_ARB, "clippingInputPrimitives", Stage::ANY},
+    {GL_CLIPPING_OUTPUT_PRIMITIVES_ARB, "clippingOutputPrimitives", Stage::ANY},
 };
 } // namespace
 
@@ -30,6 +52,8 @@ void PipelineStatisticsQuery::create()
         sourceText = "GL_ARB_pipeline_statistics_query";
         for (const Counter& counter : pipelineCounters)
         {
+            if (!driverHas(counter.stage))
+                continue;
             targets.push_back(counter.target);
             names.push_back(counter.name);
         }

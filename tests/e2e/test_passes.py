@@ -2,6 +2,7 @@
 interactive run and per-pass statistics to benchmark results; without it nothing
 changes; -min-frames ends a scenario after its seconds and at least N frames."""
 
+import collections
 import json
 import os
 import re
@@ -21,15 +22,18 @@ def small_steps():
 
 
 def text_pixels(path, box):
-    """Pixels inside box (x0, y0, x1, y1, from the top-left) that are not black."""
+    """Pixels inside box (x0, x1 from the right edge, y0, y1 from the top) that differ from the box's
+    most common colour, its background."""
     width, height, rows = read_png(path)
     x0, y0, x1, y1 = box
-    return sum(1 for y in range(y0, y1) for x in range(width - x0, width - x1) if rows[y][x] != (0, 0, 0))
+    pixels = [rows[y][x] for y in range(y0, y1) for x in range(width - x0, width - x1)]
+    background = collections.Counter(pixels).most_common(1)[0][0]
+    return sum(1 for p in pixels if p != background)
 
 
 class InteractivePasses(unittest.TestCase):
     def test_pass_lines_only_with_the_option(self):
-        # Test 1 on its black background: the frame rate in the top-right corner, the pass lines below it.
+        # Test 1: the frame rate in the top-right corner, the pass lines below it.
         below_frame_rate = (200, 18, 2, 48)  # from 200 to 2 pixels left of the right edge, 18 to 48 from the top
         for args, with_passes in ((["-test", "1", "-passes"], True), (["-test", "1"], False)):
             with self.subTest(args=args):
@@ -102,6 +106,26 @@ class BenchmarkPasses(unittest.TestCase):
         self.assertGreater(by_name["outline"]["passGpuSumP50Ms"], by_name["plain"]["passGpuSumP50Ms"])
         # The summary names the top passes.
         self.assertIn("Top passes per scenario (ms):", lines)
+
+    def test_tessellation_sweep_counters_grow_with_the_level(self):
+        # F10 tessellates at level 32; 'n' lowers it by one.
+        levels = (1, 2, 4)
+        scenarios = [("tess-%d" % level, small_steps() + " F10 " + " ".join(["n"] * (32 - level)))
+                     for level in levels]
+        results, _ = self.run_benchmark(2, scenarios, "-min-frames", "2")
+        self.assertEqual("GL_ARB_pipeline_statistics_query", results["pipelineStatisticsSource"])
+        counters = [s["pipelineStatistics"]["perFrameMedian"] for s in results["scenarios"]]
+        evaluations = [c["tessEvaluationInvocations"] for c in counters]
+        patches = [c["tessControlPatches"] for c in counters]
+        # The same patches each time; the evaluation invocations grow with the level.
+        self.assertEqual(len(set(patches)), 1, patches)
+        self.assertGreater(patches[0], 0)
+        self.assertLess(evaluations[0], evaluations[1])
+        self.assertLess(evaluations[1], evaluations[2])
+        for scenario in results["scenarios"]:
+            totals = scenario["pipelineStatistics"]["total"]
+            self.assertGreaterEqual(totals["tessEvaluationInvocations"],
+                                    scenario["frames"] * min(evaluations))
 
     def test_min_frames_and_no_passes_without_the_option(self):
         # A hundredth of a second holds a few frames of test 1: the minimum decides.
