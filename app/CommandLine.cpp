@@ -130,7 +130,8 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv)
             if (!parseMinimumFrames(value, s.minimumFrames))
             {
                 result.action = CommandLineAction::BAD_OPTION;
-                result.error = std::string("-min-frames ") + value + ": expected a whole number of frames above 0";
+                result.error =
+                    std::string("-min-frames ") + value + ": expected a whole number of frames above 0";
                 return result;
             }
         }

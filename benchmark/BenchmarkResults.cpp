@@ -193,8 +193,9 @@ std::string resultsJson(const BenchmarkRunInfo& run, const std::vector<ScenarioR
     j << "  \"pipelineStatisticsSource\": "
       << (run.pipelineStatisticsSource.empty() ? "null" : jsonString(run.pipelineStatisticsSource)) << ",\n";
     j << "  \"pipelineStatisticsUnavailableReason\": "
-      << (run.pipelineStatisticsUnavailableReason.empty() ? "null"
-                                                           : jsonString(run.pipelineStatisticsUnavailableReason))
+      << (run.pipelineStatisticsUnavailableReason.empty()
+              ? "null"
+              : jsonString(run.pipelineStatisticsUnavailableReason))
       << ",\n";
     j << "  \"passesTimed\": " << (run.passesTimed ? "true" : "false") << ",\n";
     j << "  \"passGpuUnavailableReason\": "
@@ -323,7 +324,8 @@ std::string scenarioPassJson(const ScenarioResult& r)
     {
         j << "      \"pipelineStatistics\": {\"perFrameMedian\": {";
         for (size_t i = 0; i < counters.size(); ++i)
-            j << (i > 0 ? ", " : "") << jsonString(counters[i].name) << ": " << number(counters[i].medianPerFrame);
+            j << (i > 0 ? ", " : "") << jsonString(counters[i].name) << ": "
+              << number(counters[i].medianPerFrame);
         j << "}, \"total\": {";
         for (size_t i = 0; i < counters.size(); ++i)
             j << (i > 0 ? ", " : "") << jsonString(counters[i].name) << ": " << counters[i].total;
@@ -342,8 +344,8 @@ std::string scenarioPassJson(const ScenarioResult& r)
         const PassStatistics& p = r.passes[i];
         j << (i > 0 ? ", " : "") << "{\"name\": " << jsonString(p.name) << ", \"frames\": " << p.frames
           << ", \"gpuP50Ms\": " << optionalNumber(p.hasGpu, p.gpuP50Ms)
-          << ", \"gpuP99Ms\": " << optionalNumber(p.hasGpu, p.gpuP99Ms) << ", \"cpuP50Ms\": " << number(p.cpuP50Ms)
-          << ", \"cpuP99Ms\": " << number(p.cpuP99Ms) << "}";
+          << ", \"gpuP99Ms\": " << optionalNumber(p.hasGpu, p.gpuP99Ms)
+          << ", \"cpuP50Ms\": " << number(p.cpuP50Ms) << ", \"cpuP99Ms\": " << number(p.cpuP99Ms) << "}";
     }
     j << "],\n";
     return j.str();
@@ -413,7 +415,8 @@ std::string scenarioPassCsvHeader()
     for (std::string name : knownPassNames())
     {
         std::replace(name.begin(), name.end(), '-', '_');
-        header += "," + name + "_gpu_p50_ms," + name + "_gpu_p99_ms," + name + "_cpu_p50_ms," + name + "_cpu_p99_ms";
+        header += "," + name + "_gpu_p50_ms," + name + "_gpu_p99_ms," + name + "_cpu_p50_ms," + name +
+                  "_cpu_p99_ms";
     }
     return header;
 }
@@ -421,8 +424,8 @@ std::string scenarioPassCsvHeader()
 std::string scenarioPassCsv(const ScenarioResult& r)
 {
     const bool measured = r.statistics.frames > 0;
-    std::string row = (measured ? fixed(spreadOf(r.frameMs), 4) : "") + "," + std::to_string(r.warmupFrames) + "," +
-                      (r.warmupFrameMs.empty() ? "" : fixed(spreadOf(r.warmupFrameMs), 4)) + "," +
+    std::string row = (measured ? fixed(spreadOf(r.frameMs), 4) : "") + "," + std::to_string(r.warmupFrames) +
+                      "," + (r.warmupFrameMs.empty() ? "" : fixed(spreadOf(r.warmupFrameMs), 4)) + "," +
                       (r.programsLinkedWhileMeasured > 0 ? "yes" : "no") + "," +
                       (r.passGpuSumMs.empty() ? "" : fixed(percentile(r.passGpuSumMs, 50.0), 4));
     for (const std::string& name : knownPassNames())
@@ -433,8 +436,9 @@ std::string scenarioPassCsv(const ScenarioResult& r)
             row += ",,,,";
             continue;
         }
-        row += "," + (p->hasGpu ? fixed(p->gpuP50Ms, 4) : "") + "," + (p->hasGpu ? fixed(p->gpuP99Ms, 4) : "") + "," +
-               fixed(p->cpuP50Ms, 4) + "," + fixed(p->cpuP99Ms, 4);
+        row += "," + (p->hasGpu ? fixed(p->gpuP50Ms, 4) : "") + "," +
+               (p->hasGpu ? fixed(p->gpuP99Ms, 4) : "") + "," + fixed(p->cpuP50Ms, 4) + "," +
+               fixed(p->cpuP99Ms, 4);
     }
     return row;
 }
@@ -453,12 +457,15 @@ std::vector<std::string> topPassesTable(const std::vector<ScenarioResult>& scena
     for (const ScenarioResult& r : scenarios)
     {
         std::vector<PassStatistics> sorted = r.passes;
-        std::stable_sort(sorted.begin(), sorted.end(), [](const PassStatistics& a, const PassStatistics& b)
-                         { return (a.hasGpu ? a.gpuP50Ms : a.cpuP50Ms) > (b.hasGpu ? b.gpuP50Ms : b.cpuP50Ms); });
+        std::stable_sort(
+            sorted.begin(), sorted.end(),
+            [](const PassStatistics& a, const PassStatistics& b)
+            { return (a.hasGpu ? a.gpuP50Ms : a.cpuP50Ms) > (b.hasGpu ? b.gpuP50Ms : b.cpuP50Ms); });
         for (size_t i = 0; i < sorted.size() && i < count; ++i)
         {
             const PassStatistics& p = sorted[i];
-            lines.push_back(padded(i == 0 ? r.name : "", nameWidth, false) + "  " + padded(p.name, 22, false) +
+            lines.push_back(padded(i == 0 ? r.name : "", nameWidth, false) + "  " +
+                            padded(p.name, 22, false) +
                             padded(p.hasGpu ? fixed(p.gpuP50Ms, 3) : "-", 10, true) +
                             padded(p.hasGpu ? fixed(p.gpuP99Ms, 3) : "-", 10, true) +
                             padded(fixed(p.cpuP50Ms, 3), 10, true) + padded(fixed(p.cpuP99Ms, 3), 10, true));

@@ -109,8 +109,8 @@ std::string passLogLine(const std::vector<PassSample>& averages)
     for (size_t i = 0; i < averages.size(); ++i)
     {
         const PassSample& pass = averages[i];
-        line += (i > 0 ? ", " : " ") + pass.name + " " + (pass.gpuMs >= 0.0 ? milliseconds(pass.gpuMs) : "-") +
-                "/" + milliseconds(pass.cpuMs);
+        line += (i > 0 ? ", " : " ") + pass.name + " " +
+                (pass.gpuMs >= 0.0 ? milliseconds(pass.gpuMs) : "-") + "/" + milliseconds(pass.cpuMs);
     }
     return line;
 }

@@ -18,8 +18,10 @@ PassFrame frame(const std::vector<PassSample>& samples)
 TEST(PassTimes, SamplesOfOneNameInAFrameAreAddedInFirstOrder)
 {
     // The high-quality outline runs twice in a frame (target, then composite): one entry.
-    const PassFrame f = frame({{"high-quality-outline", 1.0, 2.0}, {"scene", 3.0, 4.0},
-                               {"high-quality-outline", 0.5, 0.25}, {"hud", 0.1, -1.0}});
+    const PassFrame f = frame({{"high-quality-outline", 1.0, 2.0},
+                               {"scene", 3.0, 4.0},
+                               {"high-quality-outline", 0.5, 0.25},
+                               {"hud", 0.1, -1.0}});
     ASSERT_EQ(3u, f.passes.size());
     EXPECT_EQ("high-quality-outline", f.passes[0].name);
     EXPECT_DOUBLE_EQ(1.5, f.passes[0].cpuMs);
