@@ -3,14 +3,17 @@
 #include "app/BuildVersion.h"
 #include "app/ExitStatus.h"
 #include "benchmark/BenchmarkMachine.h"
+#include "framework/PassTimer.h"
 #include "framework/Platform.h"
 #include "framework/TestFactory.h"
 #include "modelloader/ModelLoaderTests.h"
+#include "shaders/ShaderLibraryLoader.h"
 #include "superquadrics/SuperQuadricsTests.h"
 #include "vbotest/VBOTests.h"
 
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -160,6 +163,11 @@ void BenchmarkRunner::frameHook()
         glEndQuery(GL_TIME_ELAPSED);
         hook.queryActive = false;
     }
+    if (hook.pipelineQueryActive)
+    {
+        runner->pipelineQuery.end();
+        hook.pipelineQueryActive = false;
+    }
     // The test would report the error after its swap; it is taken here, so the
     // same line is written here.
     for (int i = 0; i < 8; ++i)
@@ -239,6 +247,11 @@ void BenchmarkRunner::fillRunInfo()
     info.loadAtStart = readLoadAverage();
     info.cpuGovernor = readCpuGovernor();
     info.repeat = plan.options.repeat;
+    info.minimumFrames = plan.options.minimumFrames;
+    info.pipelineStatisticsSource = pipelineQuery.source();
+    info.pipelineStatisticsUnavailableReason = pipelineQuery.unavailableReason();
+    info.passesTimed = PassTimer::instance().active();
+    info.passGpuUnavailableReason = PassTimer::instance().gpuUnavailableReason();
 }
 
 int BenchmarkRunner::run()
@@ -255,6 +268,7 @@ int BenchmarkRunner::run()
     timerQueries = GLEW_VERSION_3_3 || GLEW_ARB_timer_query;
     if (timerQueries)
         glGenQueries(1, &timeQuery);
+    pipelineQuery.create();
     fillRunInfo();
 
     const int count = static_cast<int>(plan.scenarios.size());
@@ -266,7 +280,7 @@ int BenchmarkRunner::run()
               << (plan.options.repeat > 1 ? ", " + std::to_string(plan.options.repeat) + " runs interleaved"
                                           : "")
               << std::endl;
-    // Test 3 imports its models for every scenario.
+    // Test 3 imports its models once per run and hands them to every scenario.
     std::cout << durationEstimateLine(count * repeats, plan.options.warmupSeconds, plan.options.seconds,
                                       settings.currentTest == 3 ? 1 : 0)
               << std::endl;
@@ -307,6 +321,7 @@ int BenchmarkRunner::run()
                   << std::endl;
     if (timeQuery != 0 && !windowClosed)
         glDeleteQueries(1, &timeQuery);
+    pipelineQuery.destroy();
 
     std::cout << std::endl
               << "Benchmark summary, test " << settings.currentTest << " (" << info.testName << "), "
@@ -316,6 +331,13 @@ int BenchmarkRunner::run()
     if (repeats > 1)
         for (const std::string& line : repeatSummaryLines(results))
             std::cout << line << std::endl;
+    const std::vector<std::string> topPasses = topPassesTable(results, 3);
+    if (!topPasses.empty())
+    {
+        std::cout << std::endl << "Top passes per scenario (ms):" << std::endl;
+        for (const std::string& line : topPasses)
+            std::cout << line << std::endl;
+    }
 
     int status = 0;
     if (!plan.options.resultsPrefix.empty())
@@ -356,6 +378,9 @@ int BenchmarkRunner::run()
         status = loadFailure;
     else if (status == exitstatus::ok && screenshotFailed)
         status = exitstatus::screenshotNotSaved;
+
+    ModelLoaderTests::importedModel = nullptr;
+    importedModel.reset();
 
     // The window goes now; the close callback finds no test.
     if (!windowClosed)
@@ -472,6 +497,7 @@ bool BenchmarkRunner::runFrames(double seconds, int minimumFrames, bool measured
     int64_t elapsed = 0;
     int frames = 0;
     bool capturedLast = false;
+    std::vector<double> warmupMs;
     while (true)
     {
         glutMainLoopEvent();
@@ -490,6 +516,11 @@ bool BenchmarkRunner::runFrames(double seconds, int minimumFrames, bool measured
             glBeginQuery(GL_TIME_ELAPSED, timeQuery);
             hook.queryActive = true;
         }
+        if (pipelineQuery.available() && measured)
+        {
+            pipelineQuery.begin();
+            hook.pipelineQueryActive = true;
+        }
         beforeBufferSwap = frameHook;
         test->renderScene();
         beforeBufferSwap = nullptr;
@@ -499,6 +530,11 @@ bool BenchmarkRunner::runFrames(double seconds, int minimumFrames, bool measured
         {
             glEndQuery(GL_TIME_ELAPSED);
             hook.queryActive = false;
+        }
+        if (hook.pipelineQueryActive)
+        {
+            pipelineQuery.end();
+            hook.pipelineQueryActive = false;
         }
         const int64_t now = platformTickCount();
         const int64_t cpuNow = processCpuNanoseconds();
@@ -511,6 +547,8 @@ bool BenchmarkRunner::runFrames(double seconds, int minimumFrames, bool measured
 
         if (frames == 0)
             firstFrameMs = milliseconds(now - frameStart);
+        if (!measured)
+            warmupMs.push_back(milliseconds(wall));
 
         result.glErrors += hook.glErrors;
         if (hook.glErrors > 0 && result.reason.empty())
@@ -528,6 +566,8 @@ bool BenchmarkRunner::runFrames(double seconds, int minimumFrames, bool measured
                 glGetQueryObjectui64v(timeQuery, GL_QUERY_RESULT, &gpuNanoseconds);
                 result.gpuMs.push_back(static_cast<double>(gpuNanoseconds) / 1.0e6);
             }
+            if (pipelineQuery.available())
+                result.pipelineCountsPerFrame.push_back(pipelineQuery.read());
             capturedLast = hook.captured;
         }
         if (stopSignal != 0)
@@ -537,7 +577,10 @@ bool BenchmarkRunner::runFrames(double seconds, int minimumFrames, bool measured
             break;
     }
     if (!measured)
+    {
         result.warmupFrames = frames;
+        result.warmupFrameMs = warmupMs;
+    }
     return true;
 }
 
@@ -545,6 +588,14 @@ void BenchmarkRunner::destroyTest()
 {
     if (test == nullptr)
         return;
+    // Test 3's imported model goes to the next scenario's test, which starts from it as from an import.
+    if (auto* modelLoader = dynamic_cast<ModelLoaderTests*>(test))
+    {
+        if (!importedModel)
+            importedModel = std::make_unique<ModelGeometryStore>();
+        *importedModel = std::move(modelLoader->model);
+        modelKept = true;
+    }
     test->close();
     delete test;
     test = nullptr;
@@ -555,6 +606,7 @@ ScenarioResult BenchmarkRunner::runScenario(const Scenario& scenario)
     ScenarioResult result;
     result.name = scenario.name;
     result.keys = scenario.keys;
+    result.pipelineCounterNames = pipelineQuery.counterNames();
     setCrashLine(scenario.name);
     resetPeakResident();
     lastFrame = FramePixels();
@@ -563,9 +615,12 @@ ScenarioResult BenchmarkRunner::runScenario(const Scenario& scenario)
 
     try
     {
+        ModelLoaderTests::importedModel = modelKept ? importedModel.get() : nullptr;
+        modelKept = false;
         test = createTest(settings.currentTest, width, height, settings.texturesDirectory,
                           settings.textureFileName, settings.modelsDirectory, settings.modelFileName,
                           settings.modelLoaderDescriptorFileName, settings.useMultiSample);
+        ModelLoaderTests::importedModel = nullptr;
         // Measured without VSync and without the HUD, unless a key switches them on.
         test->useVSynch = 0;
         test->showUIInformation = 0;
@@ -584,12 +639,25 @@ ScenarioResult BenchmarkRunner::runScenario(const Scenario& scenario)
 
         // The first warm-up frame rebuilds the geometry when the keys (or the start) asked for it.
         const bool rebuild = rebuildPending();
-        if (!runFrames(plan.options.warmupSeconds, minimumWarmupFrames, false, result))
+        const int warmupFrames = std::min(minimumWarmupFrames, plan.options.minimumFrames);
+        if (!runFrames(plan.options.warmupSeconds, warmupFrames, false, result))
             return interrupted(result);
         if (rebuild)
             result.rebuildMs = firstFrameMs;
-        if (!runFrames(plan.options.seconds, minimumMeasuredFrames, true, result))
+        PassTimer& passTimer = PassTimer::instance();
+        passTimer.discard();
+        const long linksBefore = Tessaloom::ShaderLibraryLoader::linkCount();
+        if (!runFrames(plan.options.seconds, plan.options.minimumFrames, true, result))
             return interrupted(result);
+        result.programsLinkedWhileMeasured = Tessaloom::ShaderLibraryLoader::linkCount() - linksBefore;
+        if (passTimer.active())
+        {
+            passTimer.finishPending();
+            result.passFrames = passTimer.takeFrames();
+            result.passesTimed = true;
+            result.passes = computePassStatistics(result.passFrames);
+            result.passGpuSumMs = passGpuSums(result.passFrames);
+        }
 
         result.statistics = computeFrameStatistics(result.frameMs, result.cpuMs, result.gpuMs);
         recordSceneFigures(result);

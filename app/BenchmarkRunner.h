@@ -14,10 +14,14 @@
 #include "app/Screenshot.h"
 #include "benchmark/BenchmarkPlan.h"
 #include "benchmark/BenchmarkResults.h"
+#include "framework/PipelineStatisticsQuery.h"
 
 #include <GL/glew.h>
 
+#include "modelloader/ModelGeometryStore.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +50,7 @@ class BenchmarkRunner
     {
         bool called = false;
         bool queryActive = false;
+        bool pipelineQueryActive = false;
         bool captureArmed = false;
         bool captured = false;
         int64_t captureNanoseconds = 0;
@@ -69,6 +74,7 @@ class BenchmarkRunner
     void recordSceneFigures(ScenarioResult& result) const;
     bool rebuildPending() const;
     void destroyTest();
+
     void fillRunInfo();
     // Marks a scenario stopped by a signal or the window's close, and ends its test.
     ScenarioResult& interrupted(ScenarioResult& result);
@@ -91,9 +97,12 @@ class BenchmarkRunner
     bool resultsWriteFailed = false;
     bool timerQueries = false;
     GLuint timeQuery = 0;
+    PipelineStatisticsQuery pipelineQuery; // the driver's counters of each measured frame
     FrameHookState hook;
     FramePixels lastFrame;
     int64_t lastSwapTick = 0;
     double lastFrameMs = 0.0;
     double firstFrameMs = 0.0; // the first frame of the last runFrames, from its start to its swap
+    std::unique_ptr<ModelGeometryStore> importedModel; // test 3's model, imported once per run
+    bool modelKept = false;                            // importedModel holds it between two scenarios
 };

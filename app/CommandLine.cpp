@@ -5,6 +5,8 @@
 
 #include <GL/freeglut.h>
 
+#include <string>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +16,17 @@ const std::string defaultTextureFileName = "texture.png";
 const std::string modelsDirectoryName = "Models/";
 const std::string defaultModelFileName = "dragon.ply";
 const std::string modelLoaderDescriptorName = "ModelLoaderDescriptor.tsr";
+
+bool parseMinimumFrames(const std::string& text, int& frames)
+{
+    if (text.empty() || text.size() > 7 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const int value = std::atoi(text.c_str());
+    if (value <= 0)
+        return false;
+    frames = value;
+    return true;
+}
 
 CommandLineResult parseCommandLine(int argc, const char* const* argv)
 {
@@ -137,6 +150,29 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv)
             result.action = CommandLineAction::VERSION;
             return result;
         }
+        else if (std::strcmp(word, "-passes") == 0)
+        {
+            // A flag: a word after it that is no option is a value it does not take.
+            if (hasValue && value[0] != '-')
+            {
+                result.action = CommandLineAction::BAD_OPTION;
+                result.error = std::string("-passes takes no value (got '") + value + "')";
+                return result;
+            }
+            s.passes = true;
+        }
+        else if (std::strcmp(word, "-min-frames") == 0)
+        {
+            if (!hasValue)
+                return usage();
+            if (!parseMinimumFrames(value, s.minimumFrames))
+            {
+                result.action = CommandLineAction::BAD_OPTION;
+                result.error =
+                    std::string("-min-frames ") + value + ": expected a whole number of frames above 0";
+                return result;
+            }
+        }
         else if (std::strcmp(word, "--help") == 0)
         {
             result.action = CommandLineAction::EXTENDED_HELP;
@@ -200,6 +236,8 @@ std::string extendedHelpText(const std::string& programName)
     text += "   -screenshot DIR                benchmark: each scenario's last measured frame as "
             "DIR/<name>.png\n";
     text += "   -repeat N                      benchmark: run the scenario list N times, interleaved\n";
+    text += "   -min-frames N                  benchmark: at least N frames per scenario (default 5)\n";
+    text += "   -passes                        time each pass on GPU and CPU (HUD, log, results)\n";
     return text;
 }
 

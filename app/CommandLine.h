@@ -38,6 +38,10 @@ struct StartupSettings
     double benchmarkSeconds = 5.0;
     double warmupSeconds = 2.0;
     int repeat = 1; // -repeat: runs of the whole scenario list, interleaved
+
+    // What each pass costs: timed passes (HUD lines, log lines, results); a scenario's minimum of frames.
+    bool passes = false;
+    int minimumFrames = 5;
 };
 
 enum class CommandLineAction
@@ -60,6 +64,9 @@ struct CommandLineResult
 // option is its value and is then examined again as an option of its own; the
 // last occurrence of an option wins; words that are no option are ignored.
 CommandLineResult parseCommandLine(int argc, const char* const* argv);
+
+// A minimum number of frames: digits only, 1 to 9999999.
+bool parseMinimumFrames(const std::string& text, int& frames);
 
 // The usage text, exactly as printed for "-h" and a missing value.
 std::string usageText(const std::string& programName);

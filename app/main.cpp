@@ -8,6 +8,7 @@
 #include "app/ExitStatus.h"
 #include "app/Screenshot.h"
 #include "benchmark/BenchmarkPlan.h"
+#include "framework/PassTimer.h"
 #include "framework/Platform.h"
 #include "framework/TestFactory.h"
 
@@ -190,6 +191,7 @@ int main(int argc, char** argv)
         options.seconds = settings.benchmarkSeconds;
         options.warmupSeconds = settings.warmupSeconds;
         options.repeat = settings.repeat;
+        options.minimumFrames = settings.minimumFrames;
         std::string error;
         if (!prepareBenchmarkPlan(options, plan, error))
         {
@@ -238,6 +240,13 @@ int main(int argc, char** argv)
     {
         std::cerr << "Error: " << glewGetErrorString(glewResult) << std::endl;
         std::exit(1);
+    }
+
+    if (settings.passes)
+    {
+        PassTimer::instance().start();
+        // The benchmark writes the pass times into its results; the interactive run shows them.
+        PassTimer::instance().showOnHUD = !benchmark;
     }
 
     std::cout << "\nStarting now with options:" << std::endl;

@@ -14,13 +14,13 @@ struct BenchmarkOptions
     std::string scenarios;        // a built-in set name, a scenario file or an inline "name: keys"
     std::string resultsPrefix;    // PREFIX.json and PREFIX.csv; empty: no results files
     std::string screenshotFolder; // one PNG per scenario; empty: no screenshots
-    double seconds = 5.0;         // measured run per scenario (and at least minimumMeasuredFrames)
+    double seconds = 5.0;         // measured run per scenario (and at least minimumFrames)
     double warmupSeconds = 2.0;   // warm-up per scenario (and at least minimumWarmupFrames)
     int repeat = 1;               // runs of the whole scenario list, interleaved
+    int minimumFrames = 5;        // measured frames per scenario at least (-min-frames)
 };
 
 constexpr int minimumWarmupFrames = 3;
-constexpr int minimumMeasuredFrames = 30;
 
 struct BenchmarkPlan
 {

@@ -192,6 +192,17 @@ std::string resultsJson(const BenchmarkRunInfo& run, const std::vector<ScenarioR
       << ", \"renderer\": " << jsonString(run.renderer) << ", \"version\": " << jsonString(run.version)
       << ", \"glslVersion\": " << jsonString(run.glslVersion)
       << ", \"timerQueries\": " << (run.timerQueries ? "true" : "false") << "},\n";
+    j << "  \"minimumFrames\": " << run.minimumFrames << ",\n";
+    j << "  \"pipelineStatisticsSource\": "
+      << (run.pipelineStatisticsSource.empty() ? "null" : jsonString(run.pipelineStatisticsSource)) << ",\n";
+    j << "  \"pipelineStatisticsUnavailableReason\": "
+      << (run.pipelineStatisticsUnavailableReason.empty()
+              ? "null"
+              : jsonString(run.pipelineStatisticsUnavailableReason))
+      << ",\n";
+    j << "  \"passesTimed\": " << (run.passesTimed ? "true" : "false") << ",\n";
+    j << "  \"passGpuUnavailableReason\": "
+      << (run.passGpuUnavailableReason.empty() ? "null" : jsonString(run.passGpuUnavailableReason)) << ",\n";
     j << "  \"machine\": {\"cpuModel\": " << jsonString(run.cpuModel)
       << ", \"logicalProcessors\": " << run.logicalProcessors << ", \"kernel\": " << jsonString(run.kernel)
       << "},\n";
@@ -257,6 +268,7 @@ std::string resultsJson(const BenchmarkRunInfo& run, const std::vector<ScenarioR
           << (measured && interval.valid ? "[" + number(interval.low) + ", " + number(interval.high) + "]"
                                          : std::string("null"))
           << ",\n";
+        j << scenarioPassJson(r);
         j << "      \"frameTimesMs\": " << numberArray(r.frameMs) << ",\n";
         j << "      \"cpuTimesMs\": " << numberArray(r.cpuMs) << ",\n";
         j << "      \"gpuTimesMs\": " << (r.gpuMs.empty() ? std::string("null") : numberArray(r.gpuMs))
@@ -272,7 +284,8 @@ std::string resultsCsv(const std::vector<ScenarioResult>& scenarios)
     std::string csv =
         "name,keys,status,reason,frames,mean_fps,p50_ms,p90_ms,p99_ms,max_ms,low1_fps,stddev_ms,"
         "cpu_p50_ms,gpu_p50_ms,rebuild_ms,triangles,vertices,gl_errors,peak_resident_kb,"
-        "video_memory_mb\n";
+        "video_memory_mb," +
+        scenarioPassCsvHeader() + pipelineCsvHeader(scenarios) + "\n";
     for (const ScenarioResult& r : scenarios)
     {
         const FrameStatistics& s = r.statistics;
@@ -287,9 +300,208 @@ std::string resultsCsv(const std::vector<ScenarioResult>& scenarios)
                (r.triangles >= 0 ? std::to_string(r.triangles) : "") + "," +
                (r.vertices >= 0 ? std::to_string(r.vertices) : "") + "," + std::to_string(r.glErrors) + "," +
                std::to_string(r.peakResidentKb) + "," +
-               (r.videoMemoryMb >= 0 ? std::to_string(r.videoMemoryMb) : "") + "\n";
+               (r.videoMemoryMb >= 0 ? std::to_string(r.videoMemoryMb) : "") + "," + scenarioPassCsv(r) +
+               pipelineCsv(scenarios, r) + "\n";
     }
     return csv;
+}
+
+namespace
+{
+double spreadOf(const std::vector<double>& values)
+{
+    if (values.empty())
+        return 0.0;
+    const auto range = std::minmax_element(values.begin(), values.end());
+    return *range.second - *range.first;
+}
+
+// The names of the passes of all scenarios, in the order they first appear.
+std::vector<std::string> allPassNames(const std::vector<ScenarioResult>& scenarios)
+{
+    std::vector<std::string> names;
+    for (const ScenarioResult& r : scenarios)
+        for (const PassStatistics& p : r.passes)
+            if (std::find(names.begin(), names.end(), p.name) == names.end())
+                names.push_back(p.name);
+    return names;
+}
+
+const PassStatistics* findPass(const ScenarioResult& r, const std::string& name)
+{
+    for (const PassStatistics& p : r.passes)
+        if (p.name == name)
+            return &p;
+    return nullptr;
+}
+} // namespace
+
+std::string scenarioPassJson(const ScenarioResult& r)
+{
+    std::ostringstream j;
+    const bool measured = r.statistics.frames > 0;
+    j << "      \"frameSpreadMs\": " << optionalNumber(measured, spreadOf(r.frameMs)) << ",\n";
+    j << "      \"warmupSpreadMs\": " << optionalNumber(!r.warmupFrameMs.empty(), spreadOf(r.warmupFrameMs))
+      << ",\n";
+    j << "      \"warmupFrameTimesMs\": " << numberArray(r.warmupFrameMs) << ",\n";
+    j << "      \"programsLinkedWhileMeasured\": " << r.programsLinkedWhileMeasured << ",\n";
+    j << "      \"shaderCompileInMeasurement\": " << (r.programsLinkedWhileMeasured > 0 ? "true" : "false")
+      << ",\n";
+    const std::vector<PipelineCounterFigures> counters = pipelineCounterFigures(r);
+    if (counters.empty())
+        j << "      \"pipelineStatistics\": null,\n";
+    else
+    {
+        j << "      \"pipelineStatistics\": {\"perFrameMedian\": {";
+        for (size_t i = 0; i < counters.size(); ++i)
+            j << (i > 0 ? ", " : "") << jsonString(counters[i].name) << ": "
+              << number(counters[i].medianPerFrame);
+        j << "}, \"total\": {";
+        for (size_t i = 0; i < counters.size(); ++i)
+            j << (i > 0 ? ", " : "") << jsonString(counters[i].name) << ": " << counters[i].total;
+        j << "}},\n";
+    }
+    if (!r.passesTimed)
+    {
+        j << "      \"passes\": null,\n";
+        return j.str();
+    }
+    const std::vector<double> sums = r.passGpuSumMs;
+    j << "      \"passGpuSumP50Ms\": " << optionalNumber(!sums.empty(), percentile(sums, 50.0)) << ",\n";
+    j << "      \"passes\": [";
+    for (size_t i = 0; i < r.passes.size(); ++i)
+    {
+        const PassStatistics& p = r.passes[i];
+        j << (i > 0 ? ", " : "") << "{\"name\": " << jsonString(p.name) << ", \"frames\": " << p.frames
+          << ", \"gpuP50Ms\": " << optionalNumber(p.hasGpu, p.gpuP50Ms)
+          << ", \"gpuP99Ms\": " << optionalNumber(p.hasGpu, p.gpuP99Ms)
+          << ", \"cpuP50Ms\": " << number(p.cpuP50Ms) << ", \"cpuP99Ms\": " << number(p.cpuP99Ms) << "}";
+    }
+    j << "],\n";
+    return j.str();
+}
+
+std::vector<PipelineCounterFigures> pipelineCounterFigures(const ScenarioResult& r)
+{
+    std::vector<PipelineCounterFigures> figures;
+    if (r.pipelineCountsPerFrame.empty())
+        return figures;
+    for (size_t c = 0; c < r.pipelineCounterNames.size(); ++c)
+    {
+        PipelineCounterFigures f;
+        f.name = r.pipelineCounterNames[c];
+        std::vector<double> perFrame;
+        for (const std::vector<uint64_t>& frame : r.pipelineCountsPerFrame)
+            if (c < frame.size())
+            {
+                perFrame.push_back(static_cast<double>(frame[c]));
+                f.total += frame[c];
+            }
+        f.medianPerFrame = percentile(perFrame, 50.0);
+        figures.push_back(f);
+    }
+    return figures;
+}
+
+namespace
+{
+std::vector<std::string> pipelineCounterNamesOf(const std::vector<ScenarioResult>& scenarios)
+{
+    std::vector<std::string> names;
+    for (const ScenarioResult& r : scenarios)
+        for (const std::string& name : r.pipelineCounterNames)
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+    return names;
+}
+} // namespace
+
+std::string pipelineCsvHeader(const std::vector<ScenarioResult>& scenarios)
+{
+    std::string header;
+    for (const std::string& name : pipelineCounterNamesOf(scenarios))
+        header += "," + name + "_per_frame";
+    return header;
+}
+
+std::string pipelineCsv(const std::vector<ScenarioResult>& scenarios, const ScenarioResult& r)
+{
+    const std::vector<PipelineCounterFigures> figures = pipelineCounterFigures(r);
+    std::string row;
+    for (const std::string& name : pipelineCounterNamesOf(scenarios))
+    {
+        row += ",";
+        for (const PipelineCounterFigures& f : figures)
+            if (f.name == name)
+                row += number(f.medianPerFrame, "%.1f");
+    }
+    return row;
+}
+
+std::string scenarioPassCsvHeader()
+{
+    std::string header = "frame_spread_ms,warmup_frames,warmup_spread_ms,shader_compile_in_measurement,"
+                         "pass_gpu_sum_p50_ms";
+    for (std::string name : knownPassNames())
+    {
+        std::replace(name.begin(), name.end(), '-', '_');
+        header += "," + name + "_gpu_p50_ms," + name + "_gpu_p99_ms," + name + "_cpu_p50_ms," + name +
+                  "_cpu_p99_ms";
+    }
+    return header;
+}
+
+std::string scenarioPassCsv(const ScenarioResult& r)
+{
+    const bool measured = r.statistics.frames > 0;
+    std::string row = (measured ? fixed(spreadOf(r.frameMs), 4) : "") + "," + std::to_string(r.warmupFrames) +
+                      "," + (r.warmupFrameMs.empty() ? "" : fixed(spreadOf(r.warmupFrameMs), 4)) + "," +
+                      (r.programsLinkedWhileMeasured > 0 ? "yes" : "no") + "," +
+                      (r.passGpuSumMs.empty() ? "" : fixed(percentile(r.passGpuSumMs, 50.0), 4));
+    for (const std::string& name : knownPassNames())
+    {
+        const PassStatistics* p = findPass(r, name);
+        if (p == nullptr)
+        {
+            row += ",,,,";
+            continue;
+        }
+        row += "," + (p->hasGpu ? fixed(p->gpuP50Ms, 4) : "") + "," +
+               (p->hasGpu ? fixed(p->gpuP99Ms, 4) : "") + "," + fixed(p->cpuP50Ms, 4) + "," +
+               fixed(p->cpuP99Ms, 4);
+    }
+    return row;
+}
+
+std::vector<std::string> topPassesTable(const std::vector<ScenarioResult>& scenarios, size_t count)
+{
+    if (allPassNames(scenarios).empty())
+        return {};
+    size_t nameWidth = 8;
+    for (const ScenarioResult& r : scenarios)
+        nameWidth = std::max(nameWidth, r.name.size());
+    std::vector<std::string> lines;
+    lines.push_back(padded("scenario", nameWidth, false) + "  " + padded("pass", 22, false) +
+                    padded("GPU p50", 10, true) + padded("GPU p99", 10, true) + padded("CPU p50", 10, true) +
+                    padded("CPU p99", 10, true));
+    for (const ScenarioResult& r : scenarios)
+    {
+        std::vector<PassStatistics> sorted = r.passes;
+        std::stable_sort(
+            sorted.begin(), sorted.end(),
+            [](const PassStatistics& a, const PassStatistics& b)
+            { return (a.hasGpu ? a.gpuP50Ms : a.cpuP50Ms) > (b.hasGpu ? b.gpuP50Ms : b.cpuP50Ms); });
+        for (size_t i = 0; i < sorted.size() && i < count; ++i)
+        {
+            const PassStatistics& p = sorted[i];
+            lines.push_back(padded(i == 0 ? r.name : "", nameWidth, false) + "  " +
+                            padded(p.name, 22, false) +
+                            padded(p.hasGpu ? fixed(p.gpuP50Ms, 3) : "-", 10, true) +
+                            padded(p.hasGpu ? fixed(p.gpuP99Ms, 3) : "-", 10, true) +
+                            padded(fixed(p.cpuP50Ms, 3), 10, true) + padded(fixed(p.cpuP99Ms, 3), 10, true));
+        }
+    }
+    return lines;
 }
 
 std::string progressLine(int index, int count, const ScenarioResult& result)
@@ -319,6 +531,16 @@ void poolScenarioRun(ScenarioResult& pooled, const ScenarioResult& run, bool fir
         else
             pooled.gpuMs.clear();
         pooled.warmupFrames += run.warmupFrames;
+        pooled.warmupFrameMs.insert(pooled.warmupFrameMs.end(), run.warmupFrameMs.begin(), run.warmupFrameMs.end());
+        pooled.programsLinkedWhileMeasured += run.programsLinkedWhileMeasured;
+        pooled.pipelineCountsPerFrame.insert(pooled.pipelineCountsPerFrame.end(),
+                                             run.pipelineCountsPerFrame.begin(), run.pipelineCountsPerFrame.end());
+        if (pooled.passesTimed && run.passesTimed)
+        {
+            pooled.passFrames.insert(pooled.passFrames.end(), run.passFrames.begin(), run.passFrames.end());
+            pooled.passes = computePassStatistics(pooled.passFrames);
+            pooled.passGpuSumMs = passGpuSums(pooled.passFrames);
+        }
         pooled.glErrors += run.glErrors;
         pooled.peakResidentKb = std::max(pooled.peakResidentKb, run.peakResidentKb);
         if (!run.screenshot.empty())
@@ -359,7 +581,7 @@ std::vector<std::string> repeatSummaryLines(const std::vector<ScenarioResult>& s
     return lines;
 }
 
-std::string durationEstimateLine(int scenarios, double warmupSeconds, double seconds, int importsPerScenario)
+std::string durationEstimateLine(int scenarios, double warmupSeconds, double seconds, int imports)
 {
     const double total = static_cast<double>(scenarios) * (warmupSeconds + seconds);
     // Whole seconds, up; rounded to milliseconds first so 100000 x 0.3 s is not one second more.
@@ -372,9 +594,8 @@ std::string durationEstimateLine(int scenarios, double warmupSeconds, double sec
     length += std::to_string(whole % 60) + " s";
     std::string line = "Benchmark: at least " + length + " (" + std::to_string(scenarios) + " \xc3\x97 (" +
                        number(warmupSeconds, "%g") + " s warm-up + " + number(seconds, "%g") + " s measured)";
-    if (importsPerScenario > 0)
-        line += ", plus " + std::to_string(static_cast<long long>(scenarios) * importsPerScenario) +
-                " model import" + (static_cast<long long>(scenarios) * importsPerScenario == 1 ? "" : "s");
+    if (imports > 0)
+        line += ", plus " + std::to_string(imports) + " model import" + (imports == 1 ? "" : "s");
     return line + ")";
 }
 

@@ -5,7 +5,9 @@
 
 #include "benchmark/BenchmarkKeys.h"
 #include "benchmark/FrameStatistics.h"
+#include "framework/PassTimes.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +51,20 @@ struct ScenarioResult
     // (the per-frame vectors above hold every run's frames, pooled).
     std::vector<int> runFrames;
     std::vector<double> runMeanFrameMs;
+    // What each pass cost (with -passes): statistics per pass, and the passes' GPU times added up per frame.
+    bool passesTimed = false;
+    std::vector<PassFrame> passFrames; // every measured frame's passes, kept to pool repeated runs
+    std::vector<PassStatistics> passes;
+    std::vector<double> passGpuSumMs;
+    // The warm-up's frame times, and the programs linked during the measured frames (a variant built
+    // while measuring: its compile is in the figures).
+    std::vector<double> warmupFrameMs;
+    long programsLinkedWhileMeasured = 0;
+
+    // The driver's pipeline counters of every measured frame (one vector per frame, in the order of
+    // pipelineCounterNames); empty when the driver has none.
+    std::vector<std::string> pipelineCounterNames;
+    std::vector<std::vector<uint64_t>> pipelineCountsPerFrame;
 };
 
 struct BenchmarkRunInfo
@@ -89,6 +105,11 @@ struct BenchmarkRunInfo
     // Whether every scenario of the plan ran: false in the files written while the run goes on and in
     // those of a run that was stopped.
     bool complete = false;
+    int minimumFrames = 0;
+    bool passesTimed = false;
+    std::string passGpuUnavailableReason; // empty when passes have GPU times or are not timed
+    std::string pipelineStatisticsSource; // the extension the counters come from; empty when none
+    std::string pipelineStatisticsUnavailableReason;
 };
 
 // The results file text (JSON, schema benchmarkResultsSchema).
@@ -103,13 +124,34 @@ void poolScenarioRun(ScenarioResult& pooled, const ScenarioResult& run, bool fir
 // With -repeat: one line per measured scenario, its mean frame time and the 95 %
 // confidence interval of that mean across the runs.
 std::vector<std::string> repeatSummaryLines(const std::vector<ScenarioResult>& scenarios);
+// The fields added to a scenario of the results file for its passes, frames and spread (each line
+// "      \"name\": value,\n").
+std::string scenarioPassJson(const ScenarioResult& result);
+// The CSV columns added for the same, with their header.
+std::string scenarioPassCsvHeader();
+std::string scenarioPassCsv(const ScenarioResult& result);
+// Each pipeline counter of the scenario: the median per frame and the total over its measured frames.
+struct PipelineCounterFigures
+{
+    std::string name;
+    double medianPerFrame = 0.0;
+    uint64_t total = 0;
+};
+std::vector<PipelineCounterFigures> pipelineCounterFigures(const ScenarioResult& result);
+// The CSV columns of the pipeline counters the scenarios have (median per frame), with their header.
+std::string pipelineCsvHeader(const std::vector<ScenarioResult>& scenarios);
+std::string pipelineCsv(const std::vector<ScenarioResult>& scenarios, const ScenarioResult& result);
+
+// The passes of the scenarios, slowest first by GPU (else CPU) median, at most count of them per
+// scenario: "  scenario  pass  GPU p50  GPU p99  CPU p50  CPU p99". Empty when no pass was timed.
+std::vector<std::string> topPassesTable(const std::vector<ScenarioResult>& scenarios, size_t count);
 
 // "[3/12] vbo-phong … 47.1 FPS, p99 24.0 ms", or the status and reason.
 std::string progressLine(int index, int count, const ScenarioResult& result);
 // The line printed before a run starts: its least duration, the scenarios times
-// the warm-up and measured seconds each, and the model imports it adds (test 3
-// imports its models for every scenario; their time is not known in advance).
-std::string durationEstimateLine(int scenarios, double warmupSeconds, double seconds, int importsPerScenario);
+// the warm-up and measured seconds each, and the model imports it adds (their
+// time is not known in advance).
+std::string durationEstimateLine(int scenarios, double warmupSeconds, double seconds, int imports);
 
 // The table printed at the end of a run, one line per scenario, with a header.
 std::vector<std::string> summaryTable(const std::vector<ScenarioResult>& scenarios);

@@ -1,5 +1,6 @@
 #include "framework/ScenePasses.h"
 
+#include "framework/PassTimer.h"
 #include "shaders/SurfaceLightingShaders.h"
 
 #include <iostream>
@@ -169,6 +170,7 @@ void drawWithStencilOutline(const ShadedSceneSettings& settings, const SceneCapa
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     drawPass(false);
 
+    const PassScope pass("outline");
     glStencilFunc(GL_NOTEQUAL, 1, 1);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 
@@ -238,6 +240,7 @@ void accumulateMotionBlur(TestInterface& test, bool amdati)
 {
     if (amdati || !test.useMotionBlurForScene)
         return;
+    const PassScope pass("motion-blur");
     if (test.resetAccumulationBuffer)
     {
         const float grey = test.blackOrWhiteBackground ? 1.0f : 0.0f;

@@ -1,5 +1,6 @@
 #include "framework/ShadedSceneTest.h"
 
+#include "framework/PassTimer.h"
 #include "framework/ScenePasses.h"
 
 #include <GL/freeglut.h>
@@ -91,9 +92,12 @@ void ShadedSceneTest::renderScene()
 
     renderFrameScenes();
 
-    if (showUIInformation != 0)
-        drawHUD();
-    showFrameRate();
+    {
+        const PassScope pass("hud");
+        if (showUIInformation != 0)
+            drawHUD();
+        showFrameRate();
+    }
 
     // After the HUD and the frame rate, so they are blurred with the scene.
     accumulateMotionBlur(*this, capabilities.amdati);
@@ -111,6 +115,13 @@ void ShadedSceneTest::renderSceneTarget(bool environmentPass)
     FrameBufferObject* const target = highQualityOutlineTarget();
     const bool highQualityOutline =
         capabilities.depthStencil && sceneSettings.useHighQualityOutline != 0 && target != nullptr && !environmentPass;
+    // The target and its composite; the scene drawn into it is timed as the scene.
+    PassTimer& timer = PassTimer::instance();
+    if (highQualityOutline && timer.active())
+        timer.beginPass("high-quality-outline");
+    // The environment map's own picture is timed as that pass.
+    if (!environmentPass && timer.active())
+        timer.beginPass("scene");
     if (highQualityOutline)
     {
         // A target whose creation waits for its first pass is built (and reported) now.
@@ -149,10 +160,14 @@ void ShadedSceneTest::renderSceneTarget(bool environmentPass)
     endTessellatedLines(lines);
     if (wireframe != 0)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    if (!environmentPass && timer.active())
+        timer.endPass();
 
     // The double-size picture, scaled down onto the window.
     if (highQualityOutline)
         endHighQualityOutline(*this, *target, useMultiSample, capabilities.nvidia);
+    if (highQualityOutline && timer.active())
+        timer.endPass();
 }
 
 // ---- Resize and close ----

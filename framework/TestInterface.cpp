@@ -1,5 +1,6 @@
 #include "framework/TestInterface.h"
 
+#include "framework/PassTimer.h"
 #include "framework/Platform.h"
 #include "modelloader/TextureLoading.h"
 #include "shaders/ProgramVariantAging.h"
@@ -147,6 +148,7 @@ void TestInterface::finishFrame()
     if (beforeBufferSwap != nullptr)
         beforeBufferSwap();
     glutSwapBuffers();
+    PassTimer::instance().frameEnded();
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR)
         std::cout << "renderScene() glGetError() returned: " << gluErrorString(error) << std::endl;
@@ -171,6 +173,7 @@ void TestInterface::releaseBaseResources()
 {
     hudTextCache.release();
     frameRateTextCache.release();
+    passTextCache.release();
     if (glIsList(hudDisplayList))
         glDeleteLists(hudDisplayList, 1);
     delete driverInfo;
@@ -217,6 +220,25 @@ void TestInterface::showFrameRate()
         {frameRateTextX(screenWidth, frameRateText), frameRateTextY(screenHeight), frameRateText}};
     frameRateTextCache.update(line, frameRateColour(), screenWidth, screenHeight);
     frameRateTextCache.draw();
+    showPassTimes(!report.empty());
+}
+
+void TestInterface::showPassTimes(bool intervalEnded)
+{
+    PassTimer& timer = PassTimer::instance();
+    if (!timer.active() || !timer.showOnHUD)
+        return;
+    for (PassFrame& frame : timer.takeFrames())
+        passFramesOfInterval.push_back(std::move(frame));
+    if (intervalEnded)
+    {
+        const std::vector<PassSample> averages = averagePassTimes(passFramesOfInterval);
+        passFramesOfInterval.clear();
+        std::cout << passLogLine(averages) << std::endl;
+        passHudLinesShown = passHudLines(averages, screenWidth, screenHeight);
+    }
+    passTextCache.update(passHudLinesShown, frameRateColour(), screenWidth, screenHeight);
+    passTextCache.draw();
 }
 
 void TestInterface::mouse(int button, int state, int x, int y)

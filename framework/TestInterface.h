@@ -8,6 +8,7 @@
 #include "framework/BitmapTextCache.h"
 #include "framework/FrameHelpers.h"
 #include "framework/FreedHeapReturn.h"
+#include "framework/PassTimes.h"
 #include "framework/SceneView.h"
 #include "framework/SlowFrameWarning.h"
 #include "gl/OpenGLDriverInfo.h"
@@ -48,6 +49,9 @@ class TestInterface : public SceneView
     // The HUD and the frame-rate text, drawn into textures only when they change.
     BitmapTextCache hudTextCache;
     BitmapTextCache frameRateTextCache;
+    // The pass-time lines below the frame rate (PassTimer::showOnHUD), and the frames of the interval.
+    BitmapTextCache passTextCache;
+    std::vector<PassFrame> passFramesOfInterval;
     GLuint textureName = 0;
     std::string texturesDirectory;
     std::string textureFileName;
@@ -89,7 +93,8 @@ class TestInterface : public SceneView
     // Counts the frame and, once an interval of a second or more has passed,
     // logs frames / seconds of that interval and starts the next one. Draws the
     // last rate in the top-right corner in frameRateColour() (nothing before the
-    // first report), from its cache.
+    // first report), from its cache. With the pass times on the HUD, their
+    // averages over the same interval are logged and drawn below it.
     void showFrameRate();
 
     // Clears the window and draws the texture over the whole viewport.
@@ -117,6 +122,10 @@ class TestInterface : public SceneView
     const float* backgroundColour() const;
 
   protected:
+    // The pass-time lines of the last interval, drawn every frame (showFrameRate).
+    void showPassTimes(bool intervalEnded);
+    std::vector<HUDLine> passHudLinesShown;
+
     // The frame-rate text colour; tests 2 and 3 use the HUD text colour.
     virtual const float* frameRateColour() const { return hudTextColour(); }
 

@@ -1,5 +1,6 @@
 #include "modelloader/ModelLoaderTests.h"
 
+#include "framework/PassTimer.h"
 #include "framework/SceneControls.h"
 #include "framework/ScenePasses.h"
 #include "framework/SceneUniformValues.h"
@@ -27,7 +28,10 @@ ModelLoaderTests::ModelLoaderTests(int screenWidth, int screenHeight, std::strin
                       /*programsOnFirstUse=*/true)
 {
     caches.generateDisplayListName();
-    model.loadModels(this->modelsDirectory, this->modelFileName, this->modelLoaderDescriptorFileName);
+    if (importedModel != nullptr)
+        model = std::move(*importedModel);
+    else
+        model.loadModels(this->modelsDirectory, this->modelFileName, this->modelLoaderDescriptorFileName);
 
     if (capabilities.frameBufferObject)
     {
@@ -44,6 +48,8 @@ ModelLoaderTests::ModelLoaderTests(int screenWidth, int screenHeight, std::strin
 }
 
 ModelLoaderTests::~ModelLoaderTests() = default;
+
+ModelGeometryStore* ModelLoaderTests::importedModel = nullptr;
 
 float ModelLoaderTests::sceneScaleFactor() const
 {
@@ -86,6 +92,7 @@ void ModelLoaderTests::renderFrameScenes()
 
 void ModelLoaderTests::renderEnvironmentMap()
 {
+    const PassScope pass("environment-map");
     // The target is built by the first environment pass after each resize.
     environmentMappingFBO->createIfPending();
     disableQualityRendering(useMultiSample, capabilities.nvidia);

@@ -37,6 +37,10 @@ class ModelLoaderTests : public ModelLoaderSettings, public ShadedSceneTest
     // The display list and buffers built from it, with their rebuild flag.
     ModelGeometryCaches caches{model};
 
+    // When set, a new test takes the geometry out of this store instead of importing its model files
+    // again (a benchmark imports once per run); it must hold what the same files would import.
+    static ModelGeometryStore* importedModel;
+
     // Loads the shaders, the image and the model(s); the framebuffer objects get their GL objects from
     // changeSize, which GLUT calls before the first frame.
     ModelLoaderTests(int screenWidth, int screenHeight, std::string texturesDirectory,

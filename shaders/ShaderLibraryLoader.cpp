@@ -168,12 +168,20 @@ void ShaderLibraryLoader::linkShaderProgram(GLenum topology, int maxOutputVertic
     }
 
     glLinkProgram(programObject);
+    ++programsLinked;
 
     GLint linked = GL_FALSE;
     glGetProgramiv(programObject, GL_LINK_STATUS, &linked);
     if (linked != GL_TRUE)
         std::cout << "Link Shader Error: the program of " << programDescription() << " did not link:\n"
                   << programInfoLog(programObject) << std::endl;
+}
+
+long ShaderLibraryLoader::programsLinked = 0;
+
+long ShaderLibraryLoader::linkCount()
+{
+    return programsLinked;
 }
 
 void ShaderLibraryLoader::setGeometryProgramParameters(GLenum topology, int maxOutputVertices)

@@ -37,6 +37,9 @@ class ShaderLibraryLoader
     // GL_POINTS or GL_TRIANGLES and maxOutputVertices within the driver's limit.
     // A failed link prints the driver's information log.
     void linkShaderProgram(GLenum topology, int maxOutputVertices);
+    // Programs linked by any loader so far in this process (a benchmark sees a
+    // variant built while it measures).
+    static long linkCount();
 
     // True when some added set has a geometry stage.
     bool hasGeometryShader() const;
@@ -60,5 +63,7 @@ class ShaderLibraryLoader
     ShaderSourceHeader* header;
     GLuint programObject;
     std::map<std::string, std::unique_ptr<ShaderObjectSet>> sets;
+
+    static long programsLinked;
 };
 } // namespace Tessaloom

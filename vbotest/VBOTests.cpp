@@ -1,5 +1,7 @@
 #include "vbotest/VBOTests.h"
 
+#include "framework/PassTimer.h"
+
 #include <GL/freeglut.h>
 
 #include <algorithm>
@@ -118,6 +120,9 @@ void VBOTests::renderScene()
     }
     requestVSync();
 
+    PassTimer& timer = PassTimer::instance();
+    if (timer.active())
+        timer.beginPass("scene");
     const float* clear = backgroundColour();
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
     if (wireframe == 1)
@@ -177,10 +182,15 @@ void VBOTests::renderScene()
     if (wireframe == 1)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glPopMatrix();
+    if (timer.active())
+        timer.endPass();
 
-    if (showUIInformation == 1)
-        drawHUD();
-    showFrameRate();
+    {
+        const PassScope pass("hud");
+        if (showUIInformation == 1)
+            drawHUD();
+        showFrameRate();
+    }
 
     finishFrame();
 }

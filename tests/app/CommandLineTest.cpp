@@ -252,6 +252,12 @@ TEST(CommandLineBenchmark, OptionsAndBadValues)
 
     const CommandLineResult defaults = parse({"-benchmark", "all"});
     EXPECT_EQ(5.0, defaults.settings.benchmarkSeconds);
+    EXPECT_EQ(5, defaults.settings.minimumFrames);
+    EXPECT_FALSE(defaults.settings.passes);
+    const CommandLineResult passes = parse({"-passes", "-benchmark", "all", "-min-frames", "12", "-passes"});
+    ASSERT_EQ(CommandLineAction::RUN, passes.action) << passes.error;
+    EXPECT_TRUE(passes.settings.passes);
+    EXPECT_EQ(12, passes.settings.minimumFrames);
     EXPECT_EQ(2.0, defaults.settings.warmupSeconds);
 
     struct Case
@@ -271,7 +277,15 @@ TEST(CommandLineBenchmark, OptionsAndBadValues)
         {{"-results", "x"}, CommandLineAction::BAD_OPTION, "-results needs -benchmark"},
         {{"-benchmark", "all", "-frames", "10"}, CommandLineAction::BAD_OPTION,
          "-frames can't be used with -benchmark (each scenario runs for -seconds)"},
+        {{"-benchmark", "all", "-min-frames", "0"}, CommandLineAction::BAD_OPTION,
+         "-min-frames 0: expected a whole number of frames above 0"},
+        {{"-benchmark", "all", "-min-frames", "-3"}, CommandLineAction::BAD_OPTION,
+         "-min-frames -3: expected a whole number of frames above 0"},
+        {{"-benchmark", "all", "-min-frames", "2x"}, CommandLineAction::BAD_OPTION,
+         "-min-frames 2x: expected a whole number of frames above 0"},
+        {{"-passes", "on"}, CommandLineAction::BAD_OPTION, "-passes takes no value (got 'on')"},
         {{"-benchmark"}, CommandLineAction::USAGE, ""},
+        {{"-benchmark", "all", "-min-frames"}, CommandLineAction::USAGE, ""},
         {{"-benchmark", "all", "-seconds"}, CommandLineAction::USAGE, ""},
     };
     for (const Case& c : cases)

@@ -67,6 +67,12 @@ std::vector<ScenarioResult> sampleScenarios()
     measured.vertices = 103968;
     measured.peakResidentKb = 120000;
     measured.screenshot = "shots/vbo-phong.png";
+    measured.warmupFrameMs = {40.0, 12.5, 11.0};
+    measured.programsLinkedWhileMeasured = 1;
+    measured.passesTimed = true;
+    measured.passes = computePassStatistics({{{{"scene", 1.0, 3.0}, {"environment-map", 0.5, -1.0}}},
+                                             {{{"scene", 2.0, 5.0}, {"environment-map", 0.25, -1.0}}}});
+    measured.passGpuSumMs = {3.0, 5.0, 4.0};
 
     ScenarioResult refused;
     refused.name = "tess-8-none";
@@ -149,6 +155,22 @@ TEST(BenchmarkResults, JsonReadsBackWithEveryField)
     EXPECT_EQ(JsonValue::NUL, first["videoMemoryMb"].kind);
     EXPECT_EQ("shots/vbo-phong.png", first["screenshot"].text);
 
+    // The pass, frame and spread fields.
+    EXPECT_NEAR(20.248766, first["frameSpreadMs"].number, 1e-9);
+    EXPECT_EQ(29.0, first["warmupSpreadMs"].number);
+    EXPECT_EQ(3u, first["warmupFrameTimesMs"].items.size());
+    EXPECT_TRUE(first["shaderCompileInMeasurement"].boolean);
+    EXPECT_EQ(4.0, first["passGpuSumP50Ms"].number);
+    ASSERT_EQ(2u, first["passes"].items.size());
+    EXPECT_EQ("scene", first["passes"][0]["name"].text);
+    EXPECT_EQ(2.0, first["passes"][0]["frames"].number);
+    EXPECT_EQ(4.0, first["passes"][0]["gpuP50Ms"].number);
+    EXPECT_NEAR(4.98, first["passes"][0]["gpuP99Ms"].number, 1e-9);
+    EXPECT_EQ(1.5, first["passes"][0]["cpuP50Ms"].number);
+    EXPECT_EQ("environment-map", first["passes"][1]["name"].text);
+    EXPECT_EQ(JsonValue::NUL, first["passes"][1]["gpuP50Ms"].kind);
+    EXPECT_NEAR(0.4975, first["passes"][1]["cpuP99Ms"].number, 1e-9);
+
     const JsonValue& second = list[1];
     EXPECT_EQ("unsupported", second["status"].text);
     EXPECT_EQ("F10 did nothing, \"really\"", second["reason"].text);
@@ -157,6 +179,9 @@ TEST(BenchmarkResults, JsonReadsBackWithEveryField)
     EXPECT_TRUE(second["frameTimesMs"].items.empty());
     EXPECT_EQ(JsonValue::NUL, second["rebuildMs"].kind);
     EXPECT_EQ(JsonValue::NUL, second["screenshot"].kind);
+    EXPECT_EQ(JsonValue::NUL, second["passes"].kind);
+    EXPECT_EQ(JsonValue::NUL, second["frameSpreadMs"].kind);
+    EXPECT_FALSE(second["shaderCompileInMeasurement"].boolean);
 
     const JsonValue& third = list[2];
     EXPECT_EQ("failed", third["status"].text);
@@ -235,6 +260,16 @@ TEST(BenchmarkResults, CsvHasOneRowPerScenarioWithQuotedFields)
     EXPECT_EQ("F10 did nothing, \"really\"", rows[2][column("reason")]);
     EXPECT_EQ("", rows[2][column("mean_fps")]);
     EXPECT_EQ("", rows[3][column("gpu_p50_ms")]);
+    // The pass columns: one set per known pass, empty where the pass did not run or has no GPU time.
+    EXPECT_EQ("yes", rows[1][column("shader_compile_in_measurement")]);
+    EXPECT_EQ("4.0000", rows[1][column("pass_gpu_sum_p50_ms")]);
+    EXPECT_EQ("4.0000", rows[1][column("scene_gpu_p50_ms")]);
+    EXPECT_EQ("1.5000", rows[1][column("scene_cpu_p50_ms")]);
+    EXPECT_EQ("", rows[1][column("environment_map_gpu_p50_ms")]);
+    EXPECT_EQ("0.3750", rows[1][column("environment_map_cpu_p50_ms")]);
+    EXPECT_EQ("", rows[1][column("outline_cpu_p50_ms")]);
+    EXPECT_EQ("29.0000", rows[1][column("warmup_spread_ms")]);
+    EXPECT_EQ("", rows[2][column("scene_cpu_p50_ms")]);
 }
 
 TEST(BenchmarkResults, ProgressLineAndSummary)
@@ -250,6 +285,15 @@ TEST(BenchmarkResults, ProgressLineAndSummary)
     ASSERT_EQ(4u, table.size());
     EXPECT_EQ(0u, table[1].find("vbo-phong    ok"));
     EXPECT_EQ("tess-8-none  unsupported", table[2]);
+
+    // The top passes: slowest first (GPU median, else CPU), the scenario named on its first line only.
+    const std::vector<std::string> passes = topPassesTable(scenarios, 1);
+    ASSERT_EQ(3u, passes.size());
+    // The name column is as wide as the longest scenario name (tess-8-none).
+    EXPECT_EQ("scenario     pass                     GPU p50   GPU p99   CPU p50   CPU p99", passes[0]);
+    EXPECT_EQ("vbo-phong    scene                      4.000     4.980     1.500     1.990", passes[1]);
+    EXPECT_EQ(0u, passes[2].find("fog          scene"));
+    EXPECT_TRUE(topPassesTable({scenarios[1]}, 3).empty());
 }
 
 std::string temporaryFolder()

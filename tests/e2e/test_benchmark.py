@@ -49,8 +49,8 @@ class BenchmarkRuns(unittest.TestCase):
                 f.write("%s: %s\n" % (scenario, keys))
         prefix = os.path.join(folder, "results")
         status, lines, _ = run_to_end("-test", str(test), *extra, "-benchmark", scenario_file, "-seconds", "0.5",
-                                      "-warmup", "0.2", "-results", prefix, "-screenshot", folder, env=env,
-                                      timeout=300)
+                                      "-warmup", "0.2", "-min-frames", "30", "-results", prefix, "-screenshot", folder,
+                                      env=env, timeout=300)
         with open(prefix + ".json", encoding="utf-8") as f:
             results = json.load(f)
         with open(prefix + ".csv", newline="", encoding="utf-8") as f:
@@ -186,6 +186,10 @@ class BadInput(unittest.TestCase):
                  "Error: -seconds -1: expected a number of seconds above 0"),
                 (["-test", "1", "-benchmark", good, "-results", results, "-seconds", "soon"],
                  "Error: -seconds soon: expected a number of seconds above 0"),
+                (["-test", "1", "-benchmark", good, "-results", results, "-min-frames", "0"],
+                 "Error: -min-frames 0: expected a whole number of frames above 0"),
+                (["-test", "1", "-benchmark", good, "-results", results, "-passes", "yes"],
+                 "Error: -passes takes no value (got 'yes')"),
             ]
             for args, expected in cases:
                 # No display: the check must come before any window would open.
@@ -275,10 +279,12 @@ class CompareTool(unittest.TestCase):
     def test_compare_two_drivers(self):
         folder = tempfile.mkdtemp(prefix="tessaloom-compare-")
         try:
-            for name, env in (("llvmpipe", None), ("softpipe", {"GALLIUM_DRIVER": "softpipe"})):
+            # The llvmpipe run times its passes: the tool adds their chart and table.
+            for name, env, extra in (("llvmpipe", None, ["-passes"]),
+                                     ("softpipe", {"GALLIUM_DRIVER": "softpipe"}, [])):
                 status, lines, _ = run_to_end("-test", "1", "-size", "320x240", "-benchmark", "arrays: F1",
                                               "-seconds", "0.3", "-warmup", "0.1", "-repeat", "2", "-results",
-                                              os.path.join(folder, name), env=env, timeout=300)
+                                              os.path.join(folder, name), *extra, env=env, timeout=300)
                 self.assertEqual(0, status, "\n".join(lines[-10:]))
                 self.assertEqual(["[1/2] arrays", "[2/2] arrays"],
                                  [l.split(PROGRESS_MARK)[0] for l in lines if PROGRESS_MARK in l])
@@ -314,6 +320,11 @@ class CompareTool(unittest.TestCase):
                                      r"\[[-\d.e]+-[\d.e]+ ms\] \d+\.\d\dx [\u2248\u25b2\u25bc]$")
             self.assertRegex(out[3], r"^Geometric mean of the FPS ratios, softpipe against llvmpipe: "
                                      r"\d+\.\d{3}x over 1 scenario$")
+            passes = out[out.index("Pass times (ms):") + 1:]
+            self.assertEqual(["run", "scenario", "pass", "GPU", "p50", "GPU", "p99", "CPU", "p50", "CPU", "p99"],
+                             passes[0].split())
+            self.assertEqual([("llvmpipe", "arrays", "scene"), ("llvmpipe", "arrays", "hud")],
+                             [tuple(row.split()[:3]) for row in passes[1:3]])
             with open(report + ".png", "rb") as f:
                 self.assertEqual(b"\x89PNG", f.read(4))
             with open(report + ".svg", encoding="utf-8") as f:
@@ -325,18 +336,28 @@ class CompareTool(unittest.TestCase):
             self.assertIn("report.svg", page)
             self.assertIn("Geometric mean of the FPS ratios", page)
 
-            # A schema 1 file (the same fields without those schema 2 added) still reads.
+            # A file of schema 1 (without any field schema 2 added) is still read beside one of schema 2.
+            with open(os.path.join(folder, "softpipe.json"), encoding="utf-8") as f:
+                old = json.load(f)
+            old["schema"] = 1
+            for key in ("complete", "build", "screen", "environment", "loadAverage", "cpuGovernor", "repeat",
+                        "minimumFrames", "passesTimed", "passGpuUnavailableReason"):
+                old.pop(key, None)
+            for scenario in old["scenarios"]:
+                for key in ("runs", "meanFrameMsCi95", "frameSpreadMs", "warmupSpreadMs", "warmupFrameTimesMs",
+                            "programsLinkedWhileMeasured", "shaderCompileInMeasurement", "passes"):
+                    scenario.pop(key, None)
+            with open(os.path.join(folder, "old.json"), "w", encoding="utf-8") as f:
+                json.dump(old, f)
+            both = subprocess.run(["/usr/bin/python3", COMPARE, os.path.join(folder, "old.json"),
+                                   os.path.join(folder, "llvmpipe.json"), "-o", os.path.join(folder, "mixed")],
+                                  capture_output=True, text=True, timeout=300)
+            self.assertEqual(0, both.returncode, both.stderr)
+            self.assertIn(["scenario", "old", "llvmpipe"], [l.split() for l in both.stdout.splitlines()])
+
+            # Another schema number is refused with one line.
             with open(os.path.join(folder, "llvmpipe.json"), encoding="utf-8") as f:
                 data = json.load(f)
-            data["schema"] = 1
-            del data["complete"]
-            older = os.path.join(folder, "older.json")
-            with open(older, "w", encoding="utf-8") as f:
-                json.dump(data, f)
-            read = subprocess.run(["/usr/bin/python3", COMPARE, older, os.path.join(folder, "softpipe.json"), "-o",
-                                   os.path.join(folder, "mixed")], capture_output=True, text=True, timeout=300)
-            self.assertEqual(0, read.returncode, read.stderr)
-            # Another schema number is refused with one line.
             data["schema"] = 3
             future = os.path.join(folder, "future.json")
             with open(future, "w", encoding="utf-8") as f:

@@ -1,0 +1,146 @@
+"""Named passes end to end: -passes adds the pass-time lines (log and HUD) to an
+interactive run and per-pass statistics to benchmark results; without it nothing
+changes; -min-frames ends a scenario after its seconds and at least N frames."""
+
+import collections
+import json
+import os
+import re
+import shutil
+import tempfile
+import unittest
+
+from tessaloom_e2e import Tessaloom, read_png, run_to_end
+
+PASS_LINE = re.compile(r"Pass times \(GPU/CPU ms\): (.*)")
+PASS_ENTRY = re.compile(r"([a-z-]+) (\d+\.\d{3}|-)/(\d+\.\d{3})")
+
+
+def small_steps():
+    """Test 2's solids at 3 steps instead of 38: the scene stays cheap on a software rasteriser."""
+    return " ".join(["z"] * 35)
+
+
+def text_pixels(path, box):
+    """Pixels inside box (x0, x1 from the right edge, y0, y1 from the top) that differ from the box's
+    most common colour, its background."""
+    width, height, rows = read_png(path)
+    x0, y0, x1, y1 = box
+    pixels = [rows[y][x] for y in range(y0, y1) for x in range(width - x0, width - x1)]
+    background = collections.Counter(pixels).most_common(1)[0][0]
+    return sum(1 for p in pixels if p != background)
+
+
+class InteractivePasses(unittest.TestCase):
+    def test_pass_lines_only_with_the_option(self):
+        # Test 1: the frame rate in the top-right corner, the pass lines below it.
+        below_frame_rate = (200, 18, 2, 48)  # from 200 to 2 pixels left of the right edge, 18 to 48 from the top
+        for args, with_passes in ((["-test", "1", "-passes"], True), (["-test", "1"], False)):
+            with self.subTest(args=args):
+                app = Tessaloom.start(*args)
+                try:
+                    if with_passes:
+                        line = app.wait_for_line(lambda l: l.startswith("Pass times "))
+                        entries = PASS_ENTRY.findall(PASS_LINE.fullmatch(line).group(1))
+                        self.assertEqual(["scene", "hud"], [e[0] for e in entries], line)
+                        self.assertTrue(all(e[1] != "-" for e in entries), line)
+                    # The HUD lines are drawn from the interval after the first line on.
+                    app.wait_for_next_frame()
+                    app.wait_for_next_frame()
+                    shot = app.screenshot()
+                    pixels = text_pixels(shot, below_frame_rate)
+                    os.remove(shot)
+                    if with_passes:
+                        self.assertGreater(pixels, 50)
+                    else:
+                        self.assertEqual(0, pixels)
+                        self.assertFalse(any(l.startswith("Pass times") for l in app.output()))
+                finally:
+                    app.close_window()
+                    app.wait()
+
+
+class BenchmarkPasses(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="tessaloom-passes-")
+
+    def tearDown(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def run_benchmark(self, test, scenarios, *extra):
+        scenario_file = os.path.join(self.folder, "scenarios.txt")
+        with open(scenario_file, "w") as f:
+            for name, keys in scenarios:
+                f.write("%s: %s\n" % (name, keys))
+        prefix = os.path.join(self.folder, "results")
+        status, lines, _ = run_to_end("-test", str(test), "-benchmark", scenario_file, "-seconds", "0.3",
+                                      "-warmup", "0.1", "-results", prefix, *extra, timeout=600)
+        self.assertEqual(0, status, "\n".join(lines[-20:]))
+        with open(prefix + ".json", encoding="utf-8") as f:
+            return json.load(f), lines
+
+    def test_each_effect_adds_its_pass(self):
+        base = small_steps()
+        scenarios = [("plain", base), ("outline", base + " j"), ("hq-outline", base + " k"),
+                     ("motion-blur", base + " F6")]
+        results, lines = self.run_benchmark(2, scenarios, "-passes")
+        self.assertEqual(2, results["schema"])
+        self.assertTrue(results["passesTimed"])
+        self.assertIsNone(results["passGpuUnavailableReason"])
+        expected = {
+            "plain": ["scene", "hud"],
+            "outline": ["scene", "outline", "hud"],
+            "hq-outline": ["high-quality-outline", "scene", "outline", "hud"],
+            "motion-blur": ["scene", "hud", "motion-blur"],
+        }
+        by_name = {s["name"]: s for s in results["scenarios"]}
+        for name, passes in expected.items():
+            scenario = by_name[name]
+            self.assertEqual(passes, [p["name"] for p in scenario["passes"]], name)
+            for p in scenario["passes"]:
+                self.assertEqual(scenario["frames"], p["frames"], (name, p))
+                self.assertGreater(p["gpuP50Ms"], 0.0, (name, p))
+                self.assertLessEqual(p["gpuP50Ms"], p["gpuP99Ms"], (name, p))
+                self.assertLessEqual(p["cpuP50Ms"], p["cpuP99Ms"], (name, p))
+        # The outline's extra pass makes the passes' GPU sum larger than the plain scene's.
+        self.assertGreater(by_name["outline"]["passGpuSumP50Ms"], by_name["plain"]["passGpuSumP50Ms"])
+        # The summary names the top passes.
+        self.assertIn("Top passes per scenario (ms):", lines)
+
+    def test_tessellation_sweep_counters_grow_with_the_level(self):
+        # F10 tessellates at level 32; 'n' lowers it by one.
+        levels = (1, 2, 4)
+        scenarios = [("tess-%d" % level, small_steps() + " F10 " + " ".join(["n"] * (32 - level)))
+                     for level in levels]
+        results, _ = self.run_benchmark(2, scenarios, "-min-frames", "2")
+        self.assertEqual("GL_ARB_pipeline_statistics_query", results["pipelineStatisticsSource"])
+        counters = [s["pipelineStatistics"]["perFrameMedian"] for s in results["scenarios"]]
+        evaluations = [c["tessEvaluationInvocations"] for c in counters]
+        patches = [c["tessControlPatches"] for c in counters]
+        # The same patches each time; the evaluation invocations grow with the level.
+        self.assertEqual(len(set(patches)), 1, patches)
+        self.assertGreater(patches[0], 0)
+        self.assertLess(evaluations[0], evaluations[1])
+        self.assertLess(evaluations[1], evaluations[2])
+        for scenario in results["scenarios"]:
+            totals = scenario["pipelineStatistics"]["total"]
+            self.assertGreaterEqual(totals["tessEvaluationInvocations"],
+                                    scenario["frames"] * min(evaluations))
+
+    def test_min_frames_and_no_passes_without_the_option(self):
+        # A hundredth of a second holds a few frames of test 1: the minimum decides.
+        results, lines = self.run_benchmark(1, [("arrays", "F1")], "-min-frames", "40", "-seconds", "0.01")
+        scenario = results["scenarios"][0]
+        self.assertGreaterEqual(scenario["frames"], 40)
+        self.assertEqual(40, results["minimumFrames"])
+        self.assertFalse(results["passesTimed"])
+        self.assertIsNone(scenario["passes"])
+        self.assertFalse(scenario["shaderCompileInMeasurement"])
+        self.assertEqual(scenario["warmupFrames"], len(scenario["warmupFrameTimesMs"]))
+        self.assertAlmostEqual(max(scenario["frameTimesMs"]) - min(scenario["frameTimesMs"]),
+                               scenario["frameSpreadMs"], places=3)
+        self.assertNotIn("Top passes per scenario (ms):", lines)
+
+
+if __name__ == "__main__":
+    unittest.main()
