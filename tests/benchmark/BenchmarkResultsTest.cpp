@@ -220,8 +220,9 @@ TEST(BenchmarkResults, DurationEstimate)
         {12, 2, 5, 0, "Benchmark: at least 1 min 24 s (12 \xc3\x97 (2 s warm-up + 5 s measured))"},
         {1, 0, 0.5, 0, "Benchmark: at least 1 s (1 \xc3\x97 (0 s warm-up + 0.5 s measured))"},
         {100000, 2, 5, 1,
-         "Benchmark: at least 194 h 26 min 40 s (100000 \xc3\x97 (2 s warm-up + 5 s measured), plus 100000 "
-         "model imports)"},
+         "Benchmark: at least 194 h 26 min 40 s (100000 \xc3\x97 (2 s warm-up + 5 s measured), plus 1 "
+         "model import)"},
+        {3, 2, 5, 2, "Benchmark: at least 21 s (3 \xc3\x97 (2 s warm-up + 5 s measured), plus 2 model imports)"},
         {1, 2, 5, 1, "Benchmark: at least 7 s (1 \xc3\x97 (2 s warm-up + 5 s measured), plus 1 model import)"},
         {100000, 0.1, 0.2, 0, "Benchmark: at least 8 h 20 min 0 s (100000 \xc3\x97 (0.1 s warm-up + 0.2 s measured))"},
     };
