@@ -99,6 +99,12 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv)
             }
             (warmup ? s.warmupSeconds : s.benchmarkSeconds) = seconds;
         }
+        else if (std::strcmp(word, "-list") == 0)
+        {
+            result.action = CommandLineAction::LIST;
+            result.listJson = hasValue && std::strcmp(value, "json") == 0;
+            return result;
+        }
         else if (std::strcmp(word, "--help") == 0)
         {
             result.action = CommandLineAction::EXTENDED_HELP;
@@ -142,6 +148,7 @@ std::string extendedHelpText(const std::string& programName)
     text += "   -frames #                      leave after # rendered frames\n";
     text += "   -screenshot #                  save the last frame as PNG file #\n";
     text += "   --help                         this text with the scripting options\n";
+    text += "   -list [json]                   every test's keys and built-in benchmark sets (as JSON)\n";
     text += "   -benchmark SCENARIOS           run a built-in scenario set (methods, lighting, effects,\n";
     text += "                                  all; production for test 2) or a scenario file, unattended\n";
     text += "   -results PREFIX                benchmark: write PREFIX.json and PREFIX.csv\n";

@@ -1,7 +1,7 @@
 #pragma once
 // The command line turned into start-up settings. Pure: no window, no GL, no exit.
 
-#include "framework/TestList.h"
+#include "app/TestList.h"
 
 #include <string>
 
@@ -41,6 +41,7 @@ enum class CommandLineAction
     USAGE,         // print the usage text to standard error and exit with status -1
     EXTENDED_HELP, // print the usage text and the additions to standard output and exit 0
     BAD_OPTION,    // print error (one line) and exit with status 2
+    LIST,          // print every test's keys and built-in sets (JSON with "-list json") and exit 0
 };
 
 struct CommandLineResult
@@ -48,6 +49,7 @@ struct CommandLineResult
     CommandLineAction action = CommandLineAction::RUN;
     StartupSettings settings;
     std::string error; // for BAD_OPTION
+    bool listJson = false; // for LIST
 };
 
 // Examines argv[1..argc-1] one word at a time. The word after a value-taking

@@ -6,7 +6,8 @@
 #include "app/Screenshot.h"
 #include "benchmark/BenchmarkPlan.h"
 #include "framework/Platform.h"
-#include "framework/TestFactory.h"
+#include "app/TestList.h"
+#include "app/TestListing.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
@@ -153,6 +154,11 @@ int main(int argc, char** argv)
         std::cout << extendedHelpText(argv[0]);
         return 0;
     }
+    if (parsed.action == CommandLineAction::LIST)
+    {
+        std::cout << (parsed.listJson ? testListingJson() : testListingText()) << std::flush;
+        return 0;
+    }
     if (parsed.action == CommandLineAction::BAD_OPTION)
     {
         std::cout << "Error: " << parsed.error << std::endl;
@@ -172,6 +178,7 @@ int main(int argc, char** argv)
         options.screenshotFolder = settings.screenshotFile;
         options.seconds = settings.benchmarkSeconds;
         options.warmupSeconds = settings.warmupSeconds;
+        options.sets = testListEntry(settings.currentTest).benchmarkSets();
         std::string error;
         if (!prepareBenchmarkPlan(options, plan, error))
         {

@@ -3,6 +3,7 @@
 // opens: the scenarios (a built-in set or a file), the run times, and where the
 // results and screenshots go. GL-free.
 
+#include "benchmark/BuiltInSets.h"
 #include "benchmark/ScenarioParsing.h"
 
 #include <string>
@@ -16,6 +17,7 @@ struct BenchmarkOptions
     std::string screenshotFolder; // one PNG per scenario; empty: no screenshots
     double seconds = 5.0;         // measured run per scenario (and at least minimumMeasuredFrames)
     double warmupSeconds = 2.0;   // warm-up per scenario (and at least minimumWarmupFrames)
+    BuiltInSetsDescription sets;  // the built-in sets of the test
 };
 
 constexpr int minimumWarmupFrames = 3;

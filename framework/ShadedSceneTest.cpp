@@ -185,7 +185,7 @@ void ShadedSceneTest::close()
 
 // ---- Keys ----
 
-void ShadedSceneTest::applyKeyResult(const SceneKeyResult& result)
+KeyOutcome ShadedSceneTest::applyKeyResult(const SceneKeyResult& result)
 {
     if (!result.logLine.empty())
         std::cout << result.logLine << std::endl;
@@ -196,14 +196,15 @@ void ShadedSceneTest::applyKeyResult(const SceneKeyResult& result)
     if (result.leaveMainLoop)
         glutLeaveMainLoop();
     updateHUD = true;
+    return result.outcome;
 }
 
-void ShadedSceneTest::keyboard(unsigned char key, int, int)
+KeyOutcome ShadedSceneTest::keyboard(unsigned char key, int, int)
 {
-    applyKeyResult(applyTestKey(key));
+    return applyKeyResult(applyTestKey(key));
 }
 
-void ShadedSceneTest::specialKeys(int key, int, int)
+KeyOutcome ShadedSceneTest::specialKeys(int key, int, int)
 {
-    applyKeyResult(applyTestSpecialKey(key));
+    return applyKeyResult(applyTestSpecialKey(key));
 }

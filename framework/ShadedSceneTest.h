@@ -35,8 +35,8 @@ class ShadedSceneTest : public TestInterface
 
     void renderScene() final;
     void changeSize(int width, int height) final;
-    void keyboard(unsigned char key, int x, int y) final;
-    void specialKeys(int key, int x, int y) final;
+    KeyOutcome keyboard(unsigned char key, int x, int y) final;
+    KeyOutcome specialKeys(int key, int x, int y) final;
     void close() final;
 
     HeavySettings heavySettings() const override;
@@ -95,7 +95,7 @@ class ShadedSceneTest : public TestInterface
     virtual void releaseTestResources() = 0;
 
   private:
-    void applyKeyResult(const SceneKeyResult& result);
+    KeyOutcome applyKeyResult(const SceneKeyResult& result);
 
     ShadedSceneSettings& sceneSettings;
     bool lodProgramsBuilt = false;

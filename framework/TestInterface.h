@@ -8,6 +8,7 @@
 #include "framework/BitmapTextCache.h"
 #include "framework/FrameHelpers.h"
 #include "framework/FreedHeapReturn.h"
+#include "framework/KeyTable.h"
 #include "framework/SceneView.h"
 #include "framework/SlowFrameWarning.h"
 #include "gl/OpenGLDriverInfo.h"
@@ -17,6 +18,15 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// What a test's scene submits, for the benchmark's results.
+struct SceneFigures
+{
+    long long triangles = 0;
+    long long vertices = 0;
+    // A key asked for the geometry to be built again, and no frame has done it yet.
+    bool rebuildPending = false;
+};
 
 // The window values (size, VSync, auto-rotation, background, wireframe, HUD,
 // motion blur) are the SceneView base: one copy, handed as it is to the keys.
@@ -77,8 +87,9 @@ class TestInterface : public SceneView
 
     virtual void renderScene() = 0;
     virtual void changeSize(int width, int height) = 0;
-    virtual void keyboard(unsigned char key, int x, int y) = 0;
-    virtual void specialKeys(int key, int x, int y) = 0;
+    // A key: what its row did (written, acted on), and what became of it.
+    virtual KeyOutcome keyboard(unsigned char key, int x, int y) = 0;
+    virtual KeyOutcome specialKeys(int key, int x, int y) = 0;
     // The mouse camera, the same for every test.
     virtual void mouse(int button, int state, int x, int y);
     virtual void motion(int x, int y);
@@ -105,6 +116,9 @@ class TestInterface : public SceneView
     // The test's HUD as lines of text at window positions (pixels from the
     // lower-left corner); no GL needed, so it can be checked directly.
     virtual std::vector<HUDLine> hudLines() const = 0;
+
+    // The triangles and vertices the scene submits per frame, and whether a rebuild is pending.
+    virtual SceneFigures sceneFigures() const = 0;
 
     // The settings a slow-frame report names: none in the base (test 1).
     virtual HeavySettings heavySettings() const;

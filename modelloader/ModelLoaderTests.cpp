@@ -258,3 +258,8 @@ void ModelLoaderTests::releaseTestResources()
     caches.release();
     model.clear();
 }
+
+SceneFigures ModelLoaderTests::sceneFigures() const
+{
+    return {model.totalFaces, model.totalVertices, caches.cachesNeedRebuild};
+}

@@ -46,6 +46,7 @@ class ModelLoaderTests : public ModelLoaderSettings, public ShadedSceneTest
     ~ModelLoaderTests() override;
 
     std::vector<HUDLine> hudLines() const override;
+    SceneFigures sceneFigures() const override;
     // Submits the model by the current method, rebuilding its cache first when needed; a rebuild records
     // the video memory figure and restarts the count of frames since the rebuild. sendColours false (the
     // outline pass) leaves the model's vertex colours out.

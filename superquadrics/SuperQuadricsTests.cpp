@@ -336,3 +336,9 @@ void SuperQuadricsTests::drawShapes(bool setColors)
     }
     submission.endPass();
 }
+
+SceneFigures SuperQuadricsTests::sceneFigures() const
+{
+    return {static_cast<long long>(positions.size() / 9), static_cast<long long>(positions.size() / 3),
+            geometryNeedsRebuild};
+}
