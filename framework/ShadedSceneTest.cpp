@@ -122,8 +122,11 @@ void ShadedSceneTest::renderSceneTarget(bool environmentPass)
 
     if (wireframe != 0)
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    // The tessellated programs exist before their lines are set up (they hold the setting).
+    if (wireframe != 0 && isTessellationActive())
+        buildLightingLODShaders();
     const TessellatedLines lines =
-        wireframe != 0 ? beginTessellatedLines(sceneSettings, capabilities) : TessellatedLines();
+        wireframe != 0 ? beginTessellatedLines(sceneSettings, capabilities, lightingLODShaders) : TessellatedLines();
     if (wireframe != 0)
         glDisable(GL_CULL_FACE);
     else
@@ -139,7 +142,7 @@ void ShadedSceneTest::renderSceneTarget(bool environmentPass)
 
     const bool outline = (sceneSettings.useOutline != 0 || sceneSettings.useHighQualityOutline != 0) && !environmentPass;
     if (outline)
-        drawWithStencilOutline(sceneSettings, capabilities, hudTextColour(),
+        drawWithStencilOutline(sceneSettings, capabilities, lightingLODShaders, hudTextColour(),
                                [this](bool outlinePass) { renderPass(false, outlinePass); });
     else
         renderPass(environmentPass, false);

@@ -158,6 +158,10 @@ class TestInterface : public SceneView
 using FrameHook = void (*)();
 extern FrameHook beforeBufferSwap;
 
+// Enables or disables the six lighting states: GL_LIGHTING, GL_NORMALIZE, GL_LIGHT0, GL_LIGHT1,
+// GL_COLOR_MATERIAL and GL_VERTEX_PROGRAM_TWO_SIDE.
+void setSceneLightingStates(bool enable);
+
 // The starting quality state: multisampling, smoothing and the nicest hints.
 void enableQualityRendering(bool multiSample, bool nvidia);
 // The mirror image for render-to-texture passes: everything off, fastest hints.

@@ -36,6 +36,11 @@
 #include <cstdint>
 #include <vector>
 
+namespace Tessaloom
+{
+class OpenGLShaderSurfaceLightingLODModels;
+}
+
 // How one group (one face size) is submitted.
 struct GroupDrawPlan
 {
@@ -76,6 +81,8 @@ struct ModelDrawSettings
     // the last vertex colour of a coloured group current; setting this before each group keeps it from
     // colouring the groups after it, the same way for every method.
     const float* groupColour = nullptr;
+    // The tessellated program in use, moved to the variant of each group's patch size; null: none.
+    Tessaloom::OpenGLShaderSurfaceLightingLODModels* patchProgram = nullptr;
 };
 
 class ModelGeometryCaches
@@ -125,6 +132,9 @@ class ModelGeometryCaches
     // of frames since the rebuild.
     bool drawModel(const ModelDrawSettings& settings);
 
+    // The face size of the first group drawn as patches, or 0 when none is.
+    int firstPatchSize(const ModelDrawSettings& settings) const;
+
     void createModelVBOs(const ModelDrawSettings& settings);
     void deleteModelVBOs();
 
@@ -137,7 +147,7 @@ class ModelGeometryCaches
 
     GroupDrawPlan planFor(int faceSize, const ModelDrawSettings& settings) const;
     // The patch size of a patch group, set before the group is drawn by any method.
-    static void preparePrimitive(const GroupDrawPlan& plan);
+    static void preparePrimitive(const GroupDrawPlan& plan, Tessaloom::OpenGLShaderSurfaceLightingLODModels* patchProgram);
     // The group's arrays as the method reads them: client memory, or its buffers for USE_VBOS (false
     // when they do not hold the whole group).
     bool groupArrays(int faceSize, const GroupDrawPlan& plan, VBOTestMode method, AttributeArrays& arrays) const;

@@ -1,5 +1,6 @@
 #include "modelloader/ModelLoaderTests.h"
 
+#include "framework/GLStateScopes.h"
 #include "framework/SceneControls.h"
 #include "framework/ScenePasses.h"
 #include "framework/SceneUniformValues.h"
@@ -50,7 +51,7 @@ float ModelLoaderTests::sceneScaleFactor() const
     return model.modelScale < 1.0f ? 1.0f : model.modelScale;
 }
 
-void ModelLoaderTests::drawModel(bool sendColours)
+ModelDrawSettings ModelLoaderTests::drawSettings(bool sendColours) const
 {
     ModelDrawSettings settings;
     settings.sendColours = sendColours;
@@ -63,6 +64,13 @@ void ModelLoaderTests::drawModel(bool sendColours)
     // The geometry-stage modes switch display lists to a rebuild (F7-F9, F10-F12), so the
     // compiled primitives follow this flag.
     settings.geometryStageActive = capabilities.geometryShader && currentGeometryShader != Tessaloom::NO_USE;
+    return settings;
+}
+
+void ModelLoaderTests::drawModel(bool sendColours, Tessaloom::OpenGLShaderSurfaceLightingLODModels* patchProgram)
+{
+    ModelDrawSettings settings = drawSettings(sendColours);
+    settings.patchProgram = patchProgram;
     if (caches.drawModel(settings))
     {
         // The figure of the last snapshot: the video memory before this rebuild's cache exists.
@@ -139,22 +147,20 @@ void ModelLoaderTests::renderModelPass(bool environmentPass, bool outlinePass)
     const bool fixedPipeline = currentLightingModel == FIXED_PIPELINE;
     const bool sphereMapGeneration =
         (useSphericalMapping != 0 || useEnvironmentMapping != 0) && fixedPipeline;
-    if (useTexturing != 0 && !environmentPass)
-    {
-        if (capabilities.frameBufferObject && useEnvironmentMapping != 0 && environmentMappingFBO)
-        {
-            glActiveTexture(GL_TEXTURE0);
-            beginPassTexturing(GL_MODULATE, environmentMappingFBO->colourTexture, sphereMapGeneration);
-        }
-        else
-            beginPassTexturing(GL_DECAL, textureName, sphereMapGeneration);
-    }
-    else
-        glDisable(GL_TEXTURE_2D);
+    // The environment pass draws untextured; the scene pass shows the environment map or the image.
+    const bool environmentTexture =
+        capabilities.frameBufferObject && useEnvironmentMapping != 0 && environmentMappingFBO;
+    const PassTexturingScope texturing(useTexturing != 0 && !environmentPass,
+                                       environmentTexture ? GL_MODULATE : GL_DECAL,
+                                       environmentTexture ? environmentMappingFBO->colourTexture : textureName,
+                                       sphereMapGeneration);
+    const PatchSizeScope patchSize(capabilities.tessellation);
+    const ProgramScope program;
 
     if (capabilities.amdati)
         setSceneLightingStates(true);
 
+    Tessaloom::OpenGLShaderSurfaceLightingLODModels* patchProgram = nullptr;
     const bool knownProgram =
         currentGeometryShader >= NO_USE && currentGeometryShader <= CREATE_NORMAL_GEOMETRY;
     if (!fixedPipeline)
@@ -171,8 +177,12 @@ void ModelLoaderTests::renderModelPass(bool environmentPass, bool outlinePass)
             {
                 // The LOD programs are built by the first pass that uses one.
                 buildLightingLODShaders();
-                setSceneLightingLODUniforms(lightingLODShaders[currentGeometryShader].get(),
-                                            tessellationLODValues(*this), values);
+                // The program's first variant is the one of the first patch group.
+                const int firstPatchSize = caches.firstPatchSize(drawSettings(!outlinePass));
+                if (firstPatchSize > 0)
+                    glPatchParameteri(GL_PATCH_VERTICES, firstPatchSize);
+                patchProgram = lightingLODShaders[currentGeometryShader].get();
+                setSceneLightingLODUniforms(patchProgram, tessellationLODValues(*this), values);
             }
             else
             {
@@ -188,14 +198,10 @@ void ModelLoaderTests::renderModelPass(bool environmentPass, bool outlinePass)
         glColor4fv(useColoredObjects != 0 ? colouredModelColour : plainModelColour);
 
     // The outline pass sends no vertex colours either: the outline colour colours every vertex.
-    drawModel(!outlinePass);
+    drawModel(!outlinePass, patchProgram);
 
-    if (!fixedPipeline && knownProgram)
-        glUseProgram(0);
     if (capabilities.amdati)
         setSceneLightingStates(false);
-    if (useTexturing != 0)
-        endPassTexturing(sphereMapGeneration);
 }
 
 void ModelLoaderTests::resizeTargets()
