@@ -72,6 +72,7 @@ std::string testListingJson()
             out << (firstKey ? "" : ",") << "\n    {\"key\": " << jsonString(key.key)
                 << ", \"condition\": " << jsonString(key.condition) << ", \"supported\": " << jsonString(key.supported)
                 << ", \"log\": " << jsonString(key.logText) << ", \"hud\": " << jsonString(key.hudText)
+                << ", \"keepsStartState\": " << (key.keepsStartState ? "true" : "false")
                 << ", \"benchmark\": " << jsonString(tagText(key.benchmark)) << "}";
             firstKey = false;
         }

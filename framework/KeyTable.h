@@ -194,6 +194,8 @@ struct KeyListing
     std::string supported;   // what the HUD needs to show the choice as supported; empty: always
     std::string logText;     // what the key writes, pressed once from the start state
     std::string hudText;     // the key's HUD line in the start state; empty: none of its own
+    // Its log text is the same before and after the press: for a choice, the start state's choice.
+    bool keepsStartState = false;
     KeyBenchmarkTag benchmark;
 };
 
@@ -211,10 +213,12 @@ void appendKeyListing(const KeyTable<State>& table, WithStartState withStartStat
                 entry.condition = row.condition.name != nullptr ? row.condition.name : "";
                 entry.supported = row.supported.name != nullptr ? row.supported.name : "";
                 entry.hudText = row.hudText != nullptr ? row.hudText(state) : std::string();
+                const std::string before = row.logText != nullptr ? row.logText(state) : std::string();
                 KeyResult result;
                 if (row.action != nullptr)
                     row.action(state, result);
                 entry.logText = row.logText != nullptr ? row.logText(state) : std::string();
+                entry.keepsStartState = entry.logText == before;
                 entry.benchmark = row.benchmark;
                 listing.push_back(entry);
             });

@@ -67,14 +67,18 @@ constexpr KeyBenchmarkTag tessellatedEffect(const char* name)
     return {tessellatedEffects, name, sceneEffectPosition::tessellatedGeometryStage};
 }
 
-// Every capability on: the key list shows what each key does where the driver has it all.
-SceneCapabilities everyCapability()
+} // namespace
+
+SceneCapabilities everySceneCapability()
 {
     SceneCapabilities capabilities;
     capabilities.tessellation = capabilities.geometryShader = true;
     capabilities.frameBufferObject = capabilities.depthStencil = true;
     return capabilities;
 }
+
+namespace
+{
 
 // '1' to '6': the lighting model, a rebuild when the display list records
 // programs, and the outline rule (the toon and Gooch models come with an
@@ -382,7 +386,7 @@ void appendSceneKeyListing(const ShadedSceneSettings& startSettings, std::vector
                      {
                          ShadedSceneSettings settings = startSettings;
                          SceneView view;
-                         const SceneCapabilities capabilities = everyCapability();
+                         const SceneCapabilities capabilities = everySceneCapability();
                          int32_t useEnvironmentMapping = 0;
                          S state{settings, view, capabilities, &useEnvironmentMapping};
                          use(state);
@@ -400,7 +404,7 @@ BuiltInSetsDescription sceneBuiltInSets(const std::vector<KeyListing>& listing, 
     {
         ShadedSceneSettings settings = startSettings;
         SceneView view;
-        const SceneCapabilities capabilities = everyCapability();
+        const SceneCapabilities capabilities = everySceneCapability();
         S state{settings, view, capabilities};
         KeyResult unused;
         findKeyRow(sceneKeyTable(), tessellationKey)->action(state, unused);

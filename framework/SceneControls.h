@@ -36,6 +36,31 @@ template <class State> bool tessellationIsOn(const State& s)
 template <class State>
 inline constexpr KeyCondition<State> tessellationOnCondition{"tessellation on", tessellationIsOn<State>};
 
+// Every capability on: the key list shows what each key does where the driver has it all.
+SceneCapabilities everySceneCapability();
+
+// Calls use(state) with a test's key state on fresh start settings, the default window values and
+// every capability.
+template <class State, class Settings, class Use> void withSceneStartState(Use use)
+{
+    Settings settings;
+    SceneView view;
+    const SceneCapabilities capabilities = everySceneCapability();
+    State state{settings, view, capabilities};
+    use(state);
+}
+
+// The 'u' row's switch and HUD line of a shaded test's own key table.
+template <class State> int32_t& sceneUIInformationFlag(State& s)
+{
+    return s.view.showUIInformation;
+}
+std::string uiInformationHintText(const SceneView& view);
+template <class State> std::string sceneUIInformationHUD(const State& s)
+{
+    return uiInformationHintText(s.view);
+}
+
 // Where the effects of the shaded scenes stand in the benchmark's effects set.
 namespace sceneEffectPosition
 {

@@ -88,10 +88,8 @@ struct ModelDrawSettings
 class ModelGeometryCaches
 {
   public:
-    // The most corners one display list compiles; a longer group is compiled in pieces of whole faces.
-    // 8192 triangles: on the default model (900 000 triangles, llvmpipe) the first frame's peak resident
-    // size was 275-281 MB with pieces of 8192 or 16 384 triangles, 292-308 MB with 65 536, 376-385 MB with
-    // one list.
+    // The most corners one display list compiles; a longer group is compiled in pieces of whole faces,
+    // which keeps the driver's peak memory of a large model's first frame low (docs/performance-notes.md).
     static constexpr GLsizei DISPLAY_LIST_PIECE_CORNERS = 3 * 8192;
 
     using BufferNamesByFaceSize = boost::unordered_map<int, GLuint>;

@@ -24,26 +24,10 @@ using S = ModelLoaderKeyState;
 constexpr KeyCondition<S> frameBufferObjects{"framebuffer objects",
                                              [](const S& s) { return s.capabilities.frameBufferObject; }};
 
-int32_t& uiInformationFlag(S& s)
-{
-    return s.view.showUIInformation;
-}
 constexpr char uiInformationLogLabel[] = "Toggle UI Information: ";
-std::string uiInformationHUD(const S& s)
-{
-    return uiInformationHintText(s.view);
-}
-
-// A key state on fresh start settings for f, every capability on.
 template <class F> void withStartState(F use)
 {
-    ModelLoaderSettings settings;
-    SceneView view;
-    SceneCapabilities capabilities;
-    capabilities.tessellation = capabilities.geometryShader = true;
-    capabilities.frameBufferObject = capabilities.depthStencil = true;
-    S state{settings, view, capabilities};
-    use(state);
+    withSceneStartState<S, ModelLoaderSettings>(use);
 }
 
 // Space: the next mode, and the four adaptive switches of that mode.
@@ -71,7 +55,7 @@ const KeyTable<ModelLoaderKeyState>& modelLoaderKeyTable()
          [](const S& s) { return onOffLine("Toggle Back Face Culling: ", s.settings.useBackFaceCulling); },
          [](const S& s)
          { return hint("Press 'q' key to toggle BackFace Culling ", s.settings.useBackFaceCulling); }},
-        uiInformationKeyRow<S, uiInformationFlag, uiInformationLogLabel, uiInformationHUD>(),
+        uiInformationKeyRow<S, sceneUIInformationFlag<S>, uiInformationLogLabel, sceneUIInformationHUD<S>>(),
         {'e', frameBufferObjects,
          [](S& s, KeyResult&)
          {

@@ -211,7 +211,7 @@ void ModelLoaderTests::resizeTargets()
         std::cout << "Environment Mapping FBO Render-to-texture ratioFactor: " << 1 << std::endl;
         // Both targets are made by the first pass that renders into them, not here: most runs never
         // turn environment mapping or the high-quality outline on, and the driver clears every
-        // attachment when it is made (the outline target alone is 42 MB at 1536x864).
+        // attachment when it is made (the outline target is four times the window's size).
         environmentMappingFBO->createOnFirstUse(screenWidth, screenHeight);
         if (capabilities.depthStencil && depthStencilFBO)
             resizeDepthStencilFBO();

@@ -38,26 +38,10 @@ std::string text(const char* line)
     return line;
 }
 
-int32_t& uiInformationFlag(S& s)
-{
-    return s.view.showUIInformation;
-}
 constexpr char uiInformationLogLabel[] = "Toggle UI Information Display: ";
-std::string uiInformationHUD(const S& s)
-{
-    return uiInformationHintText(s.view);
-}
-
-// A key state on fresh start settings for f, every capability on.
 template <class F> void withStartState(F use)
 {
-    SuperQuadricsSceneSettings settings;
-    SceneView view;
-    SceneCapabilities capabilities;
-    capabilities.tessellation = capabilities.geometryShader = true;
-    capabilities.frameBufferObject = capabilities.depthStencil = true;
-    S state{settings, view, capabilities};
-    use(state);
+    withSceneStartState<S, SuperQuadricsSceneSettings>(use);
 }
 
 // The keys that take slices from the start to `target`: 'z' down or 'x' up.
@@ -110,7 +94,7 @@ const KeyTable<SuperQuadricsKeyState>& superQuadricsKeyTable()
          { return std::string("Toggle Geometry Explosion: ") + onOffText(s.settings.useGeometryExplosion); },
          [](const S& s)
          { return hint("Press 'e' key to toggle Geometry Explosion ", s.settings.useGeometryExplosion); }},
-        uiInformationKeyRow<S, uiInformationFlag, uiInformationLogLabel, uiInformationHUD>(),
+        uiInformationKeyRow<S, sceneUIInformationFlag<S>, uiInformationLogLabel, sceneUIInformationHUD<S>>(),
         {' ', tessellationOnCondition<S>,
          [](S& s, KeyResult&) { s.settings.useAdaptiveTessellation = !s.settings.useAdaptiveTessellation; },
          [](const S& s)
