@@ -2,14 +2,12 @@
 
 #include "app/BuildVersion.h"
 #include "app/ExitStatus.h"
+#include "app/TestList.h"
 #include "benchmark/BenchmarkMachine.h"
 #include "framework/PassTimer.h"
 #include "framework/Platform.h"
-#include "framework/TestFactory.h"
 #include "modelloader/ModelLoaderTests.h"
 #include "shaders/ShaderLibraryLoader.h"
-#include "superquadrics/SuperQuadricsTests.h"
-#include "vbotest/VBOTests.h"
 
 #include <GL/freeglut.h>
 
@@ -413,44 +411,14 @@ void BenchmarkRunner::writeResultsSoFar(const std::vector<ScenarioResult>& resul
 
 bool BenchmarkRunner::rebuildPending() const
 {
-    if (const auto* superQuadrics = dynamic_cast<const SuperQuadricsTests*>(test))
-        return superQuadrics->geometryNeedsRebuild;
-    if (const auto* modelLoader = dynamic_cast<const ModelLoaderTests*>(test))
-        return modelLoader->caches.cachesNeedRebuild;
-    return false;
+    return test->sceneFigures().rebuildPending;
 }
 
 void BenchmarkRunner::recordSceneFigures(ScenarioResult& result) const
 {
-    if (const auto* vbo = dynamic_cast<const VBOTests*>(test))
-    {
-        // Per draw call: 6 quads of 4 corners, 12 triangles of 36 indices, or the first 12 indices.
-        switch (vbo->currentVBOTest)
-        {
-        case DRAW_ARRAYS:
-            result.triangles = 12;
-            result.vertices = 24;
-            break;
-        case DRAW_ELEMENTS:
-            result.triangles = 12;
-            result.vertices = 36;
-            break;
-        default:
-            result.triangles = 4;
-            result.vertices = 12;
-            break;
-        }
-    }
-    else if (const auto* superQuadrics = dynamic_cast<const SuperQuadricsTests*>(test))
-    {
-        result.triangles = static_cast<long long>(superQuadrics->positions.size() / 9);
-        result.vertices = static_cast<long long>(superQuadrics->positions.size() / 3);
-    }
-    else if (const auto* modelLoader = dynamic_cast<const ModelLoaderTests*>(test))
-    {
-        result.triangles = modelLoader->model.totalFaces;
-        result.vertices = modelLoader->model.totalVertices;
-    }
+    const SceneFigures figures = test->sceneFigures();
+    result.triangles = figures.triangles;
+    result.vertices = figures.vertices;
     if (test->driverInfo != nullptr)
     {
         test->driverInfo->queryMemory();
@@ -463,25 +431,14 @@ bool BenchmarkRunner::applyKeys(const Scenario& scenario, std::string& reason)
 {
     for (const BenchmarkKey& key : scenario.keys)
     {
-        // What the key logs tells whether it did anything.
-        std::ostringstream logged;
-        std::streambuf* previous = std::cout.rdbuf(logged.rdbuf());
-        if (key.special)
-            test->specialKeys(key.code, 0, 0);
-        else
-            test->keyboard(static_cast<unsigned char>(key.code), 0, 0);
-        std::cout.rdbuf(previous);
-        std::cout << logged.str() << std::flush;
-
-        if (logged.str().empty())
+        const KeyOutcome outcome = key.special ? test->specialKeys(key.code, 0, 0)
+                                               : test->keyboard(static_cast<unsigned char>(key.code), 0, 0);
+        if (outcome == KeyOutcome::NoRow || outcome == KeyOutcome::Refused)
         {
             reason = key.name + " did nothing on this driver";
             return false;
         }
-        std::vector<std::string> hudTexts;
-        for (const HUDLine& line : test->hudLines())
-            hudTexts.push_back(line.text);
-        if (hudRefusesKey(key, hudTexts))
+        if (outcome == KeyOutcome::NotSupported)
         {
             reason = key.name + ": the HUD says Not Supported!";
             return false;

@@ -173,6 +173,12 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv)
                 return result;
             }
         }
+        else if (std::strcmp(word, "-list") == 0)
+        {
+            result.action = CommandLineAction::LIST;
+            result.listJson = hasValue && std::strcmp(value, "json") == 0;
+            return result;
+        }
         else if (std::strcmp(word, "--help") == 0)
         {
             result.action = CommandLineAction::EXTENDED_HELP;
@@ -226,6 +232,7 @@ std::string extendedHelpText(const std::string& programName)
     text += "   --help                         this text with the scripting options\n";
     text += "   --version                      the version and the commit it was built from\n";
     text += "   -size WxH                      window of W x H pixels (default 80 % of the screen)\n";
+    text += "   -list [json]                   every test's keys and built-in benchmark sets (as JSON)\n";
     text += "   -benchmark SCENARIOS           run a built-in scenario set (methods, lighting, effects,\n";
     text += "                                  all; production for test 2) or a scenario file, unattended\n";
     text +=

@@ -1,7 +1,7 @@
 #pragma once
 // The command line turned into start-up settings. Pure: no window, no GL, no exit.
 
-#include "framework/TestList.h"
+#include "app/TestList.h"
 
 #include <string>
 
@@ -51,6 +51,7 @@ enum class CommandLineAction
     EXTENDED_HELP, // print the usage text and the additions to standard output and exit 0
     BAD_OPTION,    // print error (one line) and exit with status 2
     VERSION,       // print the version line to standard output and exit 0
+    LIST,          // print every test's keys and built-in sets (JSON with "-list json") and exit 0
 };
 
 struct CommandLineResult
@@ -58,6 +59,7 @@ struct CommandLineResult
     CommandLineAction action = CommandLineAction::RUN;
     StartupSettings settings;
     std::string error; // for BAD_OPTION
+    bool listJson = false; // for LIST
 };
 
 // Examines argv[1..argc-1] one word at a time. The word after a value-taking

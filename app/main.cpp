@@ -10,7 +10,8 @@
 #include "benchmark/BenchmarkPlan.h"
 #include "framework/PassTimer.h"
 #include "framework/Platform.h"
-#include "framework/TestFactory.h"
+#include "app/TestList.h"
+#include "app/TestListing.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
@@ -23,12 +24,10 @@
 
 namespace
 {
-// A software driver allocates its binned triangles in blocks below the mapping threshold each frame and
-// frees them when the frame is rasterised. With glibc's trim threshold at its 128 KB default (fixed once
-// the mapping threshold is set), that memory went back to the system at the end of every frame and was
-// faulted in again in the next: with a per-pixel lighting program, whose triangles carry more
-// interpolants, about 150 page faults and a third more CPU time a frame on glmark2's bunny. Large blocks
-// still get their own mapping and are returned when freed.
+// A software driver allocates its binned triangles in heap blocks each frame and frees them when the
+// frame is rasterised: keeping the top of the heap stops that memory from going back to the system and
+// being faulted in again every frame (docs/performance-notes.md). Large blocks still get their own
+// mapping and are returned when freed.
 void keepFrameMemoryOnTheHeap()
 {
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(PLATFORM_KEPT_HEAP_TOP_BYTES));
@@ -106,13 +105,10 @@ void renderCallback()
 
 // The end of every interactive run (Escape, the window closed, -frames): the window system
 // calls closeCallback while the window and its context still exist, and the program ends there.
-// It does not return into FreeGLUT, whose clean-up then closes the display connection: Mesa
-// destroys its screen at that point and first finishes every shader-cache write it has queued.
-// Those run on low-priority threads, and where each write evicts (a full cache, or a shared one
-// whose size count has wrapped) the queue grows by a write per new shader variant: under load,
-// Escape took minutes to end the program. Exiting here leaves the queue to the driver's own
-// exit handler, which waits only for the writes in progress; a dropped cache write costs a
-// compile on a later start, nothing else.
+// It does not return into FreeGLUT, whose clean-up closes the display connection and makes the driver
+// finish every queued shader-cache write first, which can take minutes under load
+// (docs/performance-notes.md). Exiting here leaves the queue to the driver's own exit handler, which
+// waits only for the writes in progress; a dropped cache write costs a compile on a later start.
 [[noreturn]] void endRun(int status = exitstatus::ok)
 {
     delete activeTest;
@@ -168,6 +164,11 @@ int main(int argc, char** argv)
         std::cout << buildVersionText() << std::endl;
         return 0;
     }
+    if (parsed.action == CommandLineAction::LIST)
+    {
+        std::cout << (parsed.listJson ? testListingJson() : testListingText()) << std::flush;
+        return 0;
+    }
     if (parsed.action == CommandLineAction::BAD_OPTION)
     {
         std::cout << "Error: " << parsed.error << std::endl;
@@ -192,6 +193,7 @@ int main(int argc, char** argv)
         options.warmupSeconds = settings.warmupSeconds;
         options.repeat = settings.repeat;
         options.minimumFrames = settings.minimumFrames;
+        options.sets = testListEntry(settings.currentTest).benchmarkSets();
         std::string error;
         if (!prepareBenchmarkPlan(options, plan, error))
         {

@@ -49,22 +49,3 @@ bool leavesTest(const BenchmarkKey& key)
 {
     return !key.special && key.code == escapeKeyCode;
 }
-
-bool hudRefusesKey(const BenchmarkKey& key, const std::vector<std::string>& hudTexts)
-{
-    if (!key.special)
-        return false;
-    const bool geometryStage = key.code == 8 || key.code == 9 || key.code == 11 || key.code == 12;
-    const bool tessellation = key.code >= 10 && key.code <= 12;
-    for (const std::string& text : hudTexts)
-    {
-        const bool notSupported = text.find("Not Supported!") != std::string::npos;
-        if (!notSupported)
-            continue;
-        if (geometryStage && text.rfind("CurrentGeometryShader: ", 0) == 0)
-            return true;
-        if (tessellation && text.rfind("CurrentLODModel: ", 0) == 0)
-            return true;
-    }
-    return false;
-}

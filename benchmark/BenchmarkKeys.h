@@ -27,8 +27,3 @@ bool parseKeyName(const std::string& text, BenchmarkKey& key);
 
 // Escape leaves the test: a scenario can't press it.
 bool leavesTest(const BenchmarkKey& key);
-
-// Whether the HUD says a key was refused: a geometry-stage key (F8, F9, F11,
-// F12) while the geometry-shader line reads "Not Supported!", or a tessellation
-// key (F10 to F12) while the LOD line does. hudTexts are the HUD's lines.
-bool hudRefusesKey(const BenchmarkKey& key, const std::vector<std::string>& hudTexts);

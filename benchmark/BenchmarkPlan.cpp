@@ -10,10 +10,10 @@
 
 namespace
 {
-std::string setList(int test)
+std::string setList(const BuiltInSetsDescription& sets)
 {
     std::string list;
-    for (const std::string& name : builtInSetNames(test))
+    for (const std::string& name : builtInSetNames(sets))
         list += (list.empty() ? "" : ", ") + name;
     return list;
 }
@@ -72,10 +72,10 @@ bool prepareBenchmarkPlan(const BenchmarkOptions& options, BenchmarkPlan& plan, 
     std::string origin;
     if (isBuiltInSetName(options.scenarios))
     {
-        if (!builtInSetText(options.test, options.scenarios, text))
+        if (!builtInSetText(options.sets, options.scenarios, text))
         {
             error = "test " + std::to_string(options.test) + " has no scenario set '" + options.scenarios +
-                    "' (sets: " + setList(options.test) + ")";
+                    "' (sets: " + setList(options.sets) + ")";
             return false;
         }
         origin = "set '" + options.scenarios + "'";
@@ -91,7 +91,7 @@ bool prepareBenchmarkPlan(const BenchmarkOptions& options, BenchmarkPlan& plan, 
         if (!readScenarioFile(options.scenarios, text, reason))
         {
             error = "'" + options.scenarios + "' is no scenario set of test " + std::to_string(options.test) +
-                    " (" + setList(options.test) + ") and no readable scenario file: " + reason;
+                    " (" + setList(options.sets) + ") and no readable scenario file: " + reason;
             return false;
         }
         origin = "scenario file '" + options.scenarios + "'";

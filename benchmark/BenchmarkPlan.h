@@ -3,6 +3,7 @@
 // opens: the scenarios (a built-in set or a file), the run times, and where the
 // results and screenshots go. GL-free.
 
+#include "benchmark/BuiltInSets.h"
 #include "benchmark/ScenarioParsing.h"
 
 #include <string>
@@ -18,6 +19,7 @@ struct BenchmarkOptions
     double warmupSeconds = 2.0;   // warm-up per scenario (and at least minimumWarmupFrames)
     int repeat = 1;               // runs of the whole scenario list, interleaved
     int minimumFrames = 5;        // measured frames per scenario at least (-min-frames)
+    BuiltInSetsDescription sets;  // the built-in sets of the test
 };
 
 constexpr int minimumWarmupFrames = 3;

@@ -293,7 +293,7 @@ void GeometrySubmission::drawPieces(const std::pair<GLuint, GLsizei>& pieces, GL
     // A fence after each piece; before a piece is sent, the piece PIECES_IN_FLIGHT back must have been
     // drawn. A software driver bins every triangle sent before it rasterises them, and it takes new
     // triangles while earlier ones are still being rasterised: without the wait a whole run of a large
-    // model is binned at once (80 MB and more for the default model).
+    // model is binned at once.
     const bool fences = GLEW_VERSION_3_2 || GLEW_ARB_sync;
     GLsync inFlight[PIECES_IN_FLIGHT] = {};
     for (GLsizei p = 0; p < pieces.second; ++p)

@@ -18,7 +18,7 @@
 // calls the pieces itself, with a fence after each and at most PIECES_IN_FLIGHT of them queued in the
 // driver: the same vertices reach the driver in the same order, so the picture is the same, but a
 // software driver, which bins every triangle it is sent before rasterising it, never holds more than
-// two pieces of binned triangles (one list of a 900 000-triangle model: 80 MB and more). The compile
+// two pieces of binned triangles (docs/performance-notes.md). The compile
 // itself holds one piece at a time as well.
 //
 // Supports: indexed draws from buffers (an index buffer in the arrays), polygon runs drawn face by face,

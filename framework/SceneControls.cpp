@@ -39,18 +39,46 @@ namespace
 {
 using S = SceneKeyState;
 
-bool tessellationOn(const S& s)
+constexpr KeyCondition<S> tessellationOn = tessellationOnCondition<S>;
+constexpr KeyCondition<S> tessellationSupported{"driver tessellates",
+                                                [](const S& s) { return s.capabilities.tessellation; }};
+constexpr KeyCondition<S> notAMDATI{"no ATI/AMD driver", [](const S& s) { return !s.capabilities.amdati; }};
+constexpr KeyCondition<S> highQualityOutlineSupported{
+    "framebuffer objects with packed depth-stencil", [](const S& s) { return s.capabilities.highQualityOutline(); }};
+constexpr KeyCondition<S> geometryStageSupported{"driver has geometry shaders",
+                                                 [](const S& s) { return s.capabilities.geometryShader; }};
+
+constexpr KeyBenchmarkTag effect(const char* name, int position)
 {
-    return s.capabilities.tessellation && s.settings.useTessellationLOD;
+    return {"effects", name, position};
 }
-bool tessellationSupported(const S& s)
+constexpr KeyBenchmarkTag method(const char* name, int position)
 {
-    return s.capabilities.tessellation;
+    return {"methods", name, position};
 }
-bool notAMDATI(const S& s)
+constexpr KeyBenchmarkTag lighting(const char* name, int position)
 {
-    return !s.capabilities.amdati;
+    return {"lighting", name, position};
 }
+// A geometry-stage key with tessellation on: measured at the sweep's top level.
+constexpr const char* tessellatedEffects = "tessellated-effects";
+constexpr KeyBenchmarkTag tessellatedEffect(const char* name)
+{
+    return {tessellatedEffects, name, sceneEffectPosition::tessellatedGeometryStage};
+}
+
+} // namespace
+
+SceneCapabilities everySceneCapability()
+{
+    SceneCapabilities capabilities;
+    capabilities.tessellation = capabilities.geometryShader = true;
+    capabilities.frameBufferObject = capabilities.depthStencil = true;
+    return capabilities;
+}
+
+namespace
+{
 
 // '1' to '6': the lighting model, a rebuild when the display list records
 // programs, and the outline rule (the toon and Gooch models come with an
@@ -219,23 +247,27 @@ const KeyTable<SceneKeyState>& sceneKeyTable()
          }},
         {'f', nullptr, [](S& s, KeyResult&) { s.settings.useFog = toggled(s.settings.useFog); },
          [](const S& s) { return onOffLine("Toggle Fog:", s.settings.useFog); },
-         [](const S& s) { return hint("Press 'f' key to toggle Fog ", s.settings.useFog); }},
+         [](const S& s) { return hint("Press 'f' key to toggle Fog ", s.settings.useFog); },
+         effect("fog", sceneEffectPosition::fog)},
         {'t', nullptr, switchTexturing,
          [](const S& s) { return onOffLine("Toggle Texturing:", s.settings.useTexturing); },
-         [](const S& s) { return hint("Press 't' key to toggle Texturing ", s.settings.useTexturing); }},
+         [](const S& s) { return hint("Press 't' key to toggle Texturing ", s.settings.useTexturing); },
+         effect("texturing", sceneEffectPosition::texturing)},
         {'s', nullptr, switchSphericalMapping,
          [](const S& s) { return onOffLine("Toggle Spherical Mapping:", s.settings.useSphericalMapping); },
          [](const S& s)
-         { return hint("Press 's' key to toggle Spherical Mapping ", s.settings.useSphericalMapping); }},
+         { return hint("Press 's' key to toggle Spherical Mapping ", s.settings.useSphericalMapping); },
+         effect("sphere-mapping", sceneEffectPosition::sphereMapping)},
 
         // ---- lighting model ----
         {'1', nullptr, chooseLightingModel<FIXED_PIPELINE>, lightingModelLine,
-         [](const S&) { return std::string("Press 1-2-3-4-5-6 for Testing Lighting Models"); }},
-        {'2', nullptr, chooseLightingModel<PHONG>, lightingModelLine, nullptr},
-        {'3', nullptr, chooseLightingModel<BLINN_PHONG>, lightingModelLine, nullptr},
-        {'4', nullptr, chooseLightingModel<GAUSSIAN>, lightingModelLine, nullptr},
-        {'5', nullptr, chooseLightingModel<TOON>, lightingModelLine, nullptr},
-        {'6', nullptr, chooseLightingModel<GOOCH>, lightingModelLine, nullptr},
+         [](const S&) { return std::string("Press 1-2-3-4-5-6 for Testing Lighting Models"); },
+         lighting("fixed", 1)},
+        {'2', nullptr, chooseLightingModel<PHONG>, lightingModelLine, nullptr, lighting("phong", 2)},
+        {'3', nullptr, chooseLightingModel<BLINN_PHONG>, lightingModelLine, nullptr, lighting("blinn-phong", 3)},
+        {'4', nullptr, chooseLightingModel<GAUSSIAN>, lightingModelLine, nullptr, lighting("gaussian", 4)},
+        {'5', nullptr, chooseLightingModel<TOON>, lightingModelLine, nullptr, lighting("toon", 5)},
+        {'6', nullptr, chooseLightingModel<GOOCH>, lightingModelLine, nullptr, lighting("gooch", 6)},
 
         // ---- outlines ----
         {'j', nullptr,
@@ -246,8 +278,9 @@ const KeyTable<SceneKeyState>& sceneKeyTable()
                  s.settings.useHighQualityOutline = 0;
          },
          [](const S& s) { return onOffLine("Toggle Outline:", s.settings.useOutline); },
-         [](const S& s) { return hint("Press 'j' key to toggle Outline ", s.settings.useOutline); }},
-        {'k', [](const S& s) { return s.capabilities.highQualityOutline(); },
+         [](const S& s) { return hint("Press 'j' key to toggle Outline ", s.settings.useOutline); },
+         effect("outline", sceneEffectPosition::outline)},
+        {'k', highQualityOutlineSupported,
          [](S& s, KeyResult&)
          {
              s.settings.useHighQualityOutline = toggled(s.settings.useHighQualityOutline);
@@ -257,7 +290,8 @@ const KeyTable<SceneKeyState>& sceneKeyTable()
          [](const S& s)
          { return onOffLine("Toggle High Quality Outline:", s.settings.useHighQualityOutline); },
          [](const S& s)
-         { return hint("Press 'k' key to toggle High Quality Outline ", s.settings.useHighQualityOutline); }},
+         { return hint("Press 'k' key to toggle High Quality Outline ", s.settings.useHighQualityOutline); },
+         effect("hq-outline", sceneEffectPosition::highQualityOutline)},
 
         // ---- tessellation ----
         {'7', tessellationOn,
@@ -306,28 +340,32 @@ const KeyTable<SceneKeyState>& sceneKeyTable()
              return std::string("useMotionBlurForScene: ") +
                     (s.view.useMotionBlurForScene ? "ACCUM BUFFER" : "NO_USE");
          },
-         [](const S&) { return std::string("Press F6 for Scene Motion Blur"); }},
+         [](const S&) { return std::string("Press F6 for Scene Motion Blur"); },
+         effect("motion-blur", sceneEffectPosition::motionBlur)},
 
         // ---- submission method ----
         {specialKey(1), nullptr, chooseMethod<USE_NO_CACHING_METHOD_1>, methodLine,
-         [](const S&) { return std::string("Press F1-F2-F3-F4-F5 for Testing Scenarios"); }},
-        {specialKey(2), nullptr, chooseMethod<USE_NO_CACHING_METHOD_2>, methodLine, nullptr},
-        {specialKey(3), nullptr, chooseMethod<USE_VERTEX_ARRAYS>, methodLine, nullptr},
-        {specialKey(4), nullptr, chooseMethod<USE_DISPLAY_LISTS>, methodLine, nullptr},
-        {specialKey(5), nullptr, chooseMethod<USE_VBOS>, methodLine, nullptr},
+         [](const S&) { return std::string("Press F1-F2-F3-F4-F5 for Testing Scenarios"); },
+         method("immediate-scalar", 1)},
+        {specialKey(2), nullptr, chooseMethod<USE_NO_CACHING_METHOD_2>, methodLine, nullptr,
+         method("immediate-pointer", 2)},
+        {specialKey(3), nullptr, chooseMethod<USE_VERTEX_ARRAYS>, methodLine, nullptr, method("vertex-arrays", 3)},
+        {specialKey(4), nullptr, chooseMethod<USE_DISPLAY_LISTS>, methodLine, nullptr, method("display-list", 4)},
+        {specialKey(5), nullptr, chooseMethod<USE_VBOS>, methodLine, nullptr, method("vbo", 5)},
 
         // ---- geometry shader, tessellation off (F7-F9) or on (F10-F12) ----
         {specialKey(7), nullptr, chooseGeometryShader<NO_USE, false>, geometryShaderLine,
          [](const S&) { return std::string("Press F7-to-F12 for Testing GS & Tess LOD Performance"); }},
-        {specialKey(8), nullptr, chooseGeometryShader<PASS_THRU, false>, geometryShaderLine, nullptr},
+        {specialKey(8), nullptr, chooseGeometryShader<PASS_THRU, false>, geometryShaderLine, nullptr,
+         effect("gs-shrink", sceneEffectPosition::geometryStage), geometryStageSupported},
         {specialKey(9), nullptr, chooseGeometryShader<CREATE_NORMAL_GEOMETRY, false>, geometryShaderLine,
-         nullptr},
+         nullptr, effect("gs-normals", sceneEffectPosition::geometryStage), geometryStageSupported},
         {specialKey(10), tessellationSupported, chooseGeometryShader<NO_USE, true>, geometryShaderLine,
          nullptr},
         {specialKey(11), tessellationSupported, chooseGeometryShader<PASS_THRU, true>, geometryShaderLine,
-         nullptr},
+         nullptr, tessellatedEffect("gs-shrink"), geometryStageSupported},
         {specialKey(12), tessellationSupported, chooseGeometryShader<CREATE_NORMAL_GEOMETRY, true>,
-         geometryShaderLine, nullptr},
+         geometryShaderLine, nullptr, tessellatedEffect("gs-normals"), geometryStageSupported},
     };
     return table;
 }
@@ -339,6 +377,58 @@ std::string sceneKeyHUDText(int key, const ShadedSceneSettings& settings, const 
     const SceneKeyState state{const_cast<ShadedSceneSettings&>(settings), const_cast<SceneView&>(view),
                               noCapabilities};
     return keyHUDText(sceneKeyTable(), key, state);
+}
+
+void appendSceneKeyListing(const ShadedSceneSettings& startSettings, std::vector<KeyListing>& listing)
+{
+    appendKeyListing(sceneKeyTable(),
+                     [&startSettings](auto use)
+                     {
+                         ShadedSceneSettings settings = startSettings;
+                         SceneView view;
+                         const SceneCapabilities capabilities = everySceneCapability();
+                         int32_t useEnvironmentMapping = 0;
+                         S state{settings, view, capabilities, &useEnvironmentMapping};
+                         use(state);
+                     },
+                     listing);
+}
+
+BuiltInSetsDescription sceneBuiltInSets(const std::vector<KeyListing>& listing, const ShadedSceneSettings& startSettings,
+                                        const TessellationSweep& sweep)
+{
+    BuiltInSetsDescription sets = taggedBuiltInSets(listing);
+    const int tessellationKey = specialKey(10);
+    const int lowerLevelKey = 'n';
+    const auto levelKeys = [&](int level)
+    {
+        ShadedSceneSettings settings = startSettings;
+        SceneView view;
+        const SceneCapabilities capabilities = everySceneCapability();
+        S state{settings, view, capabilities};
+        KeyResult unused;
+        findKeyRow(sceneKeyTable(), tessellationKey)->action(state, unused);
+        const int presses = pressesUntil(sceneKeyTable(), lowerLevelKey, state,
+                                         [level](const S& s) { return s.settings.tessellationLevel <= level; });
+        return repeatedKey(keyCodeName(lowerLevelKey), presses);
+    };
+    for (int level : sweep.levels)
+        for (const ScenarioLine& metric : sweep.metrics)
+            sets.effects.push_back({"tess-" + std::to_string(level) + "-" + metric.name,
+                                    joinedKeys(joinedKeys(joinedKeys(sweep.base, keyCodeName(tessellationKey)),
+                                                          levelKeys(level)),
+                                               metric.keys),
+                                    sceneEffectPosition::tessellationSweep});
+    if (!sweep.levels.empty())
+    {
+        const int top = sweep.levels.back();
+        for (const KeyListing& row : listing)
+            if (row.benchmark.group != nullptr && std::string(row.benchmark.group) == tessellatedEffects)
+                sets.effects.push_back({"tess-" + std::to_string(top) + "-" + row.benchmark.name,
+                                        joinedKeys(joinedKeys(sweep.base, row.key), levelKeys(top)),
+                                        row.benchmark.position});
+    }
+    return sets;
 }
 
 SceneKeyResult applySceneKey(unsigned char key, ShadedSceneSettings& settings, SceneView& view,

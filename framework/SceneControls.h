@@ -27,10 +27,77 @@ struct SceneKeyState
     int32_t* useEnvironmentMapping = nullptr;
 };
 
+// "tessellation on": the driver tessellates and LOD is on; for the shared
+// table and the tests' own tables alike.
+template <class State> bool tessellationIsOn(const State& s)
+{
+    return s.capabilities.tessellation && s.settings.useTessellationLOD;
+}
+template <class State>
+inline constexpr KeyCondition<State> tessellationOnCondition{"tessellation on", tessellationIsOn<State>};
+
+// Every capability on: the key list shows what each key does where the driver has it all.
+SceneCapabilities everySceneCapability();
+
+// Calls use(state) with a test's key state on fresh start settings, the default window values and
+// every capability.
+template <class State, class Settings, class Use> void withSceneStartState(Use use)
+{
+    Settings settings;
+    SceneView view;
+    const SceneCapabilities capabilities = everySceneCapability();
+    State state{settings, view, capabilities};
+    use(state);
+}
+
+// The 'u' row's switch and HUD line of a shaded test's own key table.
+template <class State> int32_t& sceneUIInformationFlag(State& s)
+{
+    return s.view.showUIInformation;
+}
+std::string uiInformationHintText(const SceneView& view);
+template <class State> std::string sceneUIInformationHUD(const State& s)
+{
+    return uiInformationHintText(s.view);
+}
+
+// Where the effects of the shaded scenes stand in the benchmark's effects set.
+namespace sceneEffectPosition
+{
+constexpr int fog = 1;
+constexpr int texturing = 2;
+constexpr int sphereMapping = 3;
+constexpr int environmentMapping = 4;
+constexpr int outline = 5;
+constexpr int highQualityOutline = 6;
+constexpr int motionBlur = 7;
+constexpr int tessellationSweep = 8;
+constexpr int geometryStage = 9;
+constexpr int tessellatedGeometryStage = 10;
+} // namespace sceneEffectPosition
+
 // The rows of the keys both shaded scenes have, keyboard and function keys (see
 // applySceneKey and applySceneSpecialKey for the list). Each test's own table
 // comes first; a key has a row in one of the two, never in both.
 const KeyTable<SceneKeyState>& sceneKeyTable();
+
+// Appends the rows of sceneKeyTable(), each pressed once from these start settings
+// (copied for every row) and the default window values.
+void appendSceneKeyListing(const ShadedSceneSettings& startSettings, std::vector<KeyListing>& listing);
+
+// The tessellation sweep of a shaded test's effects set.
+struct TessellationSweep
+{
+    std::string base;                  // keys that set the scene up first (may be empty)
+    std::vector<int> levels;           // the levels, each reached from the level F10 starts at
+    std::vector<ScenarioLine> metrics; // each adaptive metric: name and the keys that choose it
+};
+
+// A shaded test's built-in sets: the rows of its listing tagged as methods,
+// lighting and effects, then the sweep of F10 at each level with each metric,
+// and the tessellated geometry-stage keys at the sweep's top level.
+BuiltInSetsDescription sceneBuiltInSets(const std::vector<KeyListing>& listing, const ShadedSceneSettings& startSettings,
+                                        const TessellationSweep& sweep);
 
 // The HUD text of a row of sceneKeyTable() for these settings ("" for a key
 // without a row or without a line of its own).

@@ -7,9 +7,6 @@
 
 namespace
 {
-const GLenum lightingStates[] = {GL_LIGHTING, GL_NORMALIZE,      GL_LIGHT0,
-                                 GL_LIGHT1,   GL_COLOR_MATERIAL, GL_VERTEX_PROGRAM_TWO_SIDE};
-
 const float lightAmbient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 const float lightDiffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 const float lightSpecular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -60,17 +57,6 @@ SceneCapabilities detectSceneCapabilities(const OpenGLDriverInfo& driverInfo)
     return capabilities;
 }
 
-void setSceneLightingStates(bool enable)
-{
-    for (GLenum state : lightingStates)
-    {
-        if (enable)
-            glEnable(state);
-        else
-            glDisable(state);
-    }
-}
-
 void initSceneLighting(const ShadedSceneSettings& settings)
 {
     setShadeModel(settings);
@@ -113,29 +99,26 @@ void applySceneFog(bool useFog, const float fogColour[4])
         glDisable(GL_FOG);
 }
 
-void beginPassTexturing(GLint textureEnvMode, GLuint texture, bool sphereMapGeneration)
+namespace
 {
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, textureEnvMode);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    if (sphereMapGeneration)
-    {
-        glEnable(GL_TEXTURE_GEN_S);
-        glEnable(GL_TEXTURE_GEN_T);
-    }
-    glEnable(GL_TEXTURE_2D);
-}
-
-void endPassTexturing(bool sphereMapGeneration)
+// Each program's setting; returns the previous one of the first (they are set together).
+bool setFacingFromNormal(Tessaloom::SurfaceLightingLODShaders& programs, bool on)
 {
-    if (sphereMapGeneration)
-    {
-        glDisable(GL_TEXTURE_GEN_S);
-        glDisable(GL_TEXTURE_GEN_T);
-    }
-    glDisable(GL_TEXTURE_2D);
+    bool previous = false;
+    bool first = true;
+    for (auto& program : programs)
+        if (program)
+        {
+            const bool was = program->setFacingFromNormal(on);
+            previous = first ? was : previous;
+            first = false;
+        }
+    return previous;
 }
+} // namespace
 
-TessellatedLines beginTessellatedLines(const ShadedSceneSettings& settings, const SceneCapabilities& capabilities)
+TessellatedLines beginTessellatedLines(const ShadedSceneSettings& settings, const SceneCapabilities& capabilities,
+                                       Tessaloom::SurfaceLightingLODShaders& programs)
 {
     TessellatedLines lines;
     if (!capabilities.tessellatedLinesFault || !settings.isTessellationActive(capabilities))
@@ -148,7 +131,8 @@ TessellatedLines beginTessellatedLines(const ShadedSceneSettings& settings, cons
     lines.smoothingWasOn = glIsEnabled(GL_LINE_SMOOTH) != GL_FALSE;
     if (lines.smoothingWasOn)
         glDisable(GL_LINE_SMOOTH);
-    lines.facingFromNormalWasOn = Tessaloom::OpenGLShaderSurfaceLightingLODModels::setFacingFromNormal(true);
+    lines.programs = &programs;
+    lines.facingFromNormalWasOn = setFacingFromNormal(programs, true);
     return lines;
 }
 
@@ -158,11 +142,11 @@ void endTessellatedLines(const TessellatedLines& lines)
         return;
     if (lines.smoothingWasOn)
         glEnable(GL_LINE_SMOOTH);
-    Tessaloom::OpenGLShaderSurfaceLightingLODModels::setFacingFromNormal(lines.facingFromNormalWasOn);
+    setFacingFromNormal(*lines.programs, lines.facingFromNormalWasOn);
 }
 
 void drawWithStencilOutline(const ShadedSceneSettings& settings, const SceneCapabilities& capabilities,
-                            const float outlineColour[4],
+                            Tessaloom::SurfaceLightingLODShaders& programs, const float outlineColour[4],
                             const std::function<void(bool outlinePass)>& drawPass)
 {
     glEnable(GL_STENCIL_TEST);
@@ -180,9 +164,10 @@ void drawWithStencilOutline(const ShadedSceneSettings& settings, const SceneCapa
     glColor4fv(outlineColour);
     glLineWidth(settings.useHighQualityOutline != 0 ? 10.0f : 5.0f);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    const TessellatedLines lines = beginTessellatedLines(settings, capabilities);
+    const TessellatedLines lines = beginTessellatedLines(settings, capabilities, programs);
     drawPass(true);
     endTessellatedLines(lines);
+    // Forced, not restored: the outline leaves polygons filled and lines 1 wide.
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glLineWidth(1.0f);
 

@@ -21,6 +21,7 @@
 #include "gl/OpenGLDriverInfo.h"
 #include "shaders/OpenGLShaderSurfaceLightingLODModels.h"
 #include "shaders/OpenGLShaderSurfaceLightingModels.h"
+#include "shaders/SurfaceLightingShaders.h"
 
 #include <GL/glew.h>
 
@@ -36,8 +37,6 @@ SceneCapabilities detectSceneCapabilities(const OpenGLDriverInfo& driverInfo);
 
 // ---- GL ----
 
-// Enables or disables the six lighting states.
-void setSceneLightingStates(bool enable);
 
 // Once, at construction: shade model, the two lights' colours, attenuation and
 // starting positions, the light model, the six lighting states and the
@@ -52,25 +51,22 @@ void updateSceneLighting(const ShadedSceneSettings& settings, float sinAngle, fl
 // Exponential fog in the given colour (the background's), or no fog.
 void applySceneFog(bool useFog, const float fogColour[4]);
 
-// Texture of a pass on unit 0: environment mode, the texture, sphere-map
-// generation of S and T when asked, and 2D texturing on. endPassTexturing
-// switches generation (when it was asked) and 2D texturing off again.
-void beginPassTexturing(GLint textureEnvMode, GLuint texture, bool sphereMapGeneration);
-void endPassTexturing(bool sphereMapGeneration);
-
 // Before drawing polygons as lines (wireframe, the outline pass): where the driver
 // overruns its tessellation output in its line stages (capabilities.tessellatedLinesFault)
 // and tessellation is active, switches GL_LINE_SMOOTH off and has the tessellated programs
 // draw lit surfaces with variants that take a polygon's side from its normal instead of
-// gl_FrontFacing (OpenGLShaderSurfaceLightingLODModels::setFacingFromNormal). Returns what
+// gl_FrontFacing (OpenGLShaderSurfaceLightingLODModels::setFacingFromNormal on each of
+// `programs`). Returns what
 // it changed; endTessellatedLines puts both back as they were. Elsewhere nothing changes.
 struct TessellatedLines
 {
     bool changed = false;
     bool smoothingWasOn = false;
     bool facingFromNormalWasOn = false;
+    Tessaloom::SurfaceLightingLODShaders* programs = nullptr;
 };
-TessellatedLines beginTessellatedLines(const ShadedSceneSettings& settings, const SceneCapabilities& capabilities);
+TessellatedLines beginTessellatedLines(const ShadedSceneSettings& settings, const SceneCapabilities& capabilities,
+                                       Tessaloom::SurfaceLightingLODShaders& programs);
 void endTessellatedLines(const TessellatedLines& lines);
 
 // The stencil outline. drawPass(outlinePass) draws the scene once:
@@ -83,7 +79,7 @@ void endTessellatedLines(const TessellatedLines& lines);
 //   5. unless ATI/AMD, the lighting states on; the stencil test off.
 // The wide edges survive only outside the silhouettes.
 void drawWithStencilOutline(const ShadedSceneSettings& settings, const SceneCapabilities& capabilities,
-                            const float outlineColour[4],
+                            Tessaloom::SurfaceLightingLODShaders& programs, const float outlineColour[4],
                             const std::function<void(bool outlinePass)>& drawPass);
 
 // The high-quality outline draws the scene into the double-size target:

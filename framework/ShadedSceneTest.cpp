@@ -133,8 +133,11 @@ void ShadedSceneTest::renderSceneTarget(bool environmentPass)
 
     if (wireframe != 0)
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    // The tessellated programs exist before their lines are set up (they hold the setting).
+    if (wireframe != 0 && isTessellationActive())
+        buildLightingLODShaders();
     const TessellatedLines lines =
-        wireframe != 0 ? beginTessellatedLines(sceneSettings, capabilities) : TessellatedLines();
+        wireframe != 0 ? beginTessellatedLines(sceneSettings, capabilities, lightingLODShaders) : TessellatedLines();
     if (wireframe != 0)
         glDisable(GL_CULL_FACE);
     else
@@ -150,7 +153,7 @@ void ShadedSceneTest::renderSceneTarget(bool environmentPass)
 
     const bool outline = (sceneSettings.useOutline != 0 || sceneSettings.useHighQualityOutline != 0) && !environmentPass;
     if (outline)
-        drawWithStencilOutline(sceneSettings, capabilities, hudTextColour(),
+        drawWithStencilOutline(sceneSettings, capabilities, lightingLODShaders, hudTextColour(),
                                [this](bool outlinePass) { renderPass(false, outlinePass); });
     else
         renderPass(environmentPass, false);
@@ -200,7 +203,7 @@ void ShadedSceneTest::close()
 
 // ---- Keys ----
 
-void ShadedSceneTest::applyKeyResult(const SceneKeyResult& result)
+KeyOutcome ShadedSceneTest::applyKeyResult(const SceneKeyResult& result)
 {
     if (!result.logLine.empty())
         std::cout << result.logLine << std::endl;
@@ -211,14 +214,15 @@ void ShadedSceneTest::applyKeyResult(const SceneKeyResult& result)
     if (result.leaveMainLoop)
         glutLeaveMainLoop();
     updateHUD = true;
+    return result.outcome;
 }
 
-void ShadedSceneTest::keyboard(unsigned char key, int, int)
+KeyOutcome ShadedSceneTest::keyboard(unsigned char key, int, int)
 {
-    applyKeyResult(applyTestKey(key));
+    return applyKeyResult(applyTestKey(key));
 }
 
-void ShadedSceneTest::specialKeys(int key, int, int)
+KeyOutcome ShadedSceneTest::specialKeys(int key, int, int)
 {
-    applyKeyResult(applyTestSpecialKey(key));
+    return applyKeyResult(applyTestSpecialKey(key));
 }

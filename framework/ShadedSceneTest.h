@@ -35,8 +35,8 @@ class ShadedSceneTest : public TestInterface
 
     void renderScene() final;
     void changeSize(int width, int height) final;
-    void keyboard(unsigned char key, int x, int y) final;
-    void specialKeys(int key, int x, int y) final;
+    KeyOutcome keyboard(unsigned char key, int x, int y) final;
+    KeyOutcome specialKeys(int key, int x, int y) final;
     void close() final;
 
     HeavySettings heavySettings() const override;
@@ -58,8 +58,8 @@ class ShadedSceneTest : public TestInterface
     // GL context; prints the driver report and loads the programs and the texture. With
     // programsOnFirstUse only the program of the start mode (no geometry stage, no LOD) is built here;
     // the geometry-stage and tessellation-LOD programs are left to the test's first pass that uses one
-    // (buildLightingShader, buildLightingLODShaders): five programs, about 30 MB of driver memory and
-    // 0.3 s of processor time at start, for modes that start off.
+    // (buildLightingShader, buildLightingLODShaders): five programs fewer at start, for modes that start
+    // off (docs/performance-notes.md).
     ShadedSceneTest(int screenWidth, int screenHeight, std::string texturesDirectory, std::string textureFileName,
                     std::string modelsDirectory, std::string modelFileName,
                     std::string modelLoaderDescriptorFileName, bool useMultiSample,
@@ -95,7 +95,7 @@ class ShadedSceneTest : public TestInterface
     virtual void releaseTestResources() = 0;
 
   private:
-    void applyKeyResult(const SceneKeyResult& result);
+    KeyOutcome applyKeyResult(const SceneKeyResult& result);
 
     ShadedSceneSettings& sceneSettings;
     bool lodProgramsBuilt = false;

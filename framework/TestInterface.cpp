@@ -303,6 +303,19 @@ void TestInterface::motion(int x, int y)
     }
 }
 
+void setSceneLightingStates(bool enable)
+{
+    const GLenum lightingStates[] = {GL_LIGHTING, GL_NORMALIZE,      GL_LIGHT0,
+                                     GL_LIGHT1,   GL_COLOR_MATERIAL, GL_VERTEX_PROGRAM_TWO_SIDE};
+    for (GLenum state : lightingStates)
+    {
+        if (enable)
+            glEnable(state);
+        else
+            glDisable(state);
+    }
+}
+
 void TestInterface::drawFullScreenTexturedQuad(GLuint texture)
 {
     const float* clear = backgroundColour();
@@ -310,10 +323,7 @@ void TestInterface::drawFullScreenTexturedQuad(GLuint texture)
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
-    const GLenum lightingState[] = {GL_LIGHTING, GL_NORMALIZE,      GL_LIGHT0,
-                                    GL_LIGHT1,   GL_COLOR_MATERIAL, GL_VERTEX_PROGRAM_TWO_SIDE};
-    for (GLenum capability : lightingState)
-        glDisable(capability);
+    setSceneLightingStates(false);
 
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -344,8 +354,8 @@ void TestInterface::drawFullScreenTexturedQuad(GLuint texture)
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_TEXTURE_2D);
 
-    for (GLenum capability : lightingState)
-        glEnable(capability);
+    // Forced, not restored: the quad switches the six lighting states on whatever they were.
+    setSceneLightingStates(true);
 }
 
 // The test's image, read and fitted by the texture fitting (modelloader/TextureLoading.h),

@@ -9,6 +9,7 @@
 #include "framework/FrameHelpers.h"
 #include "framework/FreedHeapReturn.h"
 #include "framework/PassTimes.h"
+#include "framework/KeyTable.h"
 #include "framework/SceneView.h"
 #include "framework/SlowFrameWarning.h"
 #include "gl/OpenGLDriverInfo.h"
@@ -18,6 +19,15 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// What a test's scene submits, for the benchmark's results.
+struct SceneFigures
+{
+    long long triangles = 0;
+    long long vertices = 0;
+    // A key asked for the geometry to be built again, and no frame has done it yet.
+    bool rebuildPending = false;
+};
 
 // The window values (size, VSync, auto-rotation, background, wireframe, HUD,
 // motion blur) are the SceneView base: one copy, handed as it is to the keys.
@@ -83,8 +93,9 @@ class TestInterface : public SceneView
 
     virtual void renderScene() = 0;
     virtual void changeSize(int width, int height) = 0;
-    virtual void keyboard(unsigned char key, int x, int y) = 0;
-    virtual void specialKeys(int key, int x, int y) = 0;
+    // A key: what its row did (written, acted on), and what became of it.
+    virtual KeyOutcome keyboard(unsigned char key, int x, int y) = 0;
+    virtual KeyOutcome specialKeys(int key, int x, int y) = 0;
     // The mouse camera, the same for every test.
     virtual void mouse(int button, int state, int x, int y);
     virtual void motion(int x, int y);
@@ -112,6 +123,9 @@ class TestInterface : public SceneView
     // The test's HUD as lines of text at window positions (pixels from the
     // lower-left corner); no GL needed, so it can be checked directly.
     virtual std::vector<HUDLine> hudLines() const = 0;
+
+    // The triangles and vertices the scene submits per frame, and whether a rebuild is pending.
+    virtual SceneFigures sceneFigures() const = 0;
 
     // The settings a slow-frame report names: none in the base (test 1).
     virtual HeavySettings heavySettings() const;
@@ -154,6 +168,10 @@ class TestInterface : public SceneView
 // the entry point uses it to keep a finished frame for its screenshot.
 using FrameHook = void (*)();
 extern FrameHook beforeBufferSwap;
+
+// Enables or disables the six lighting states: GL_LIGHTING, GL_NORMALIZE, GL_LIGHT0, GL_LIGHT1,
+// GL_COLOR_MATERIAL and GL_VERTEX_PROGRAM_TWO_SIDE.
+void setSceneLightingStates(bool enable);
 
 // The starting quality state: multisampling, smoothing and the nicest hints.
 void enableQualityRendering(bool multiSample, bool nvidia);

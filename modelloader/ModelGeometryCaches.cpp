@@ -128,14 +128,27 @@ void ModelGeometryCaches::beginRebuild()
     deleteModelVBOs();
 }
 
-void ModelGeometryCaches::preparePrimitive(const GroupDrawPlan& plan)
+void ModelGeometryCaches::preparePrimitive(const GroupDrawPlan& plan,
+                                           Tessaloom::OpenGLShaderSurfaceLightingLODModels* patchProgram)
 {
     if (plan.primitive == GL_PATCHES)
     {
         glPatchParameteri(GL_PATCH_VERTICES, plan.faceSize);
         // The tessellated program outputs as many control points as the patch has.
-        Tessaloom::OpenGLShaderSurfaceLightingLODModels::matchPatchSize(plan.faceSize);
+        if (patchProgram != nullptr)
+            patchProgram->matchPatchSize(plan.faceSize);
     }
+}
+
+int ModelGeometryCaches::firstPatchSize(const ModelDrawSettings& settings) const
+{
+    for (const auto& group : store.verticesByFaceSize)
+    {
+        const GroupDrawPlan plan = planFor(group.first, settings);
+        if (plan.drawable && plan.primitive == GL_PATCHES)
+            return plan.faceSize;
+    }
+    return 0;
 }
 
 bool ModelGeometryCaches::groupArrays(int faceSize, const GroupDrawPlan& plan, VBOTestMode method,
@@ -205,7 +218,7 @@ bool ModelGeometryCaches::drawModel(const ModelDrawSettings& settings)
         AttributeArrays arrays;
         if (!plan.drawable || !groupArrays(group.first, plan, settings.method, arrays))
             continue;
-        preparePrimitive(plan);
+        preparePrimitive(plan, settings.patchProgram);
         if (settings.groupColour != nullptr)
             glColor4fv(settings.groupColour);
         submission.useArrays(arrays);

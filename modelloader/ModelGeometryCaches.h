@@ -36,6 +36,11 @@
 #include <cstdint>
 #include <vector>
 
+namespace Tessaloom
+{
+class OpenGLShaderSurfaceLightingLODModels;
+}
+
 // How one group (one face size) is submitted.
 struct GroupDrawPlan
 {
@@ -76,15 +81,15 @@ struct ModelDrawSettings
     // the last vertex colour of a coloured group current; setting this before each group keeps it from
     // colouring the groups after it, the same way for every method.
     const float* groupColour = nullptr;
+    // The tessellated program in use, moved to the variant of each group's patch size; null: none.
+    Tessaloom::OpenGLShaderSurfaceLightingLODModels* patchProgram = nullptr;
 };
 
 class ModelGeometryCaches
 {
   public:
-    // The most corners one display list compiles; a longer group is compiled in pieces of whole faces.
-    // 8192 triangles: on the default model (900 000 triangles, llvmpipe) the first frame's peak resident
-    // size was 275-281 MB with pieces of 8192 or 16 384 triangles, 292-308 MB with 65 536, 376-385 MB with
-    // one list.
+    // The most corners one display list compiles; a longer group is compiled in pieces of whole faces,
+    // which keeps the driver's peak memory of a large model's first frame low (docs/performance-notes.md).
     static constexpr GLsizei DISPLAY_LIST_PIECE_CORNERS = 3 * 8192;
 
     using BufferNamesByFaceSize = boost::unordered_map<int, GLuint>;
@@ -125,6 +130,9 @@ class ModelGeometryCaches
     // of frames since the rebuild.
     bool drawModel(const ModelDrawSettings& settings);
 
+    // The face size of the first group drawn as patches, or 0 when none is.
+    int firstPatchSize(const ModelDrawSettings& settings) const;
+
     void createModelVBOs(const ModelDrawSettings& settings);
     void deleteModelVBOs();
 
@@ -137,7 +145,7 @@ class ModelGeometryCaches
 
     GroupDrawPlan planFor(int faceSize, const ModelDrawSettings& settings) const;
     // The patch size of a patch group, set before the group is drawn by any method.
-    static void preparePrimitive(const GroupDrawPlan& plan);
+    static void preparePrimitive(const GroupDrawPlan& plan, Tessaloom::OpenGLShaderSurfaceLightingLODModels* patchProgram);
     // The group's arrays as the method reads them: client memory, or its buffers for USE_VBOS (false
     // when they do not hold the whole group).
     bool groupArrays(int faceSize, const GroupDrawPlan& plan, VBOTestMode method, AttributeArrays& arrays) const;

@@ -1,7 +1,5 @@
 #include "modelloader/ModelLoaderControls.h"
 
-#include "framework/TestList.h"
-
 using namespace Tessaloom;
 
 namespace
@@ -23,9 +21,13 @@ void append(std::vector<HUDLine>& lines, const std::vector<HUDLine>& more)
 
 using S = ModelLoaderKeyState;
 
-bool tessellationOn(const S& s)
+constexpr KeyCondition<S> frameBufferObjects{"framebuffer objects",
+                                             [](const S& s) { return s.capabilities.frameBufferObject; }};
+
+constexpr char uiInformationLogLabel[] = "Toggle UI Information: ";
+template <class F> void withStartState(F use)
 {
-    return s.capabilities.tessellation && s.settings.useTessellationLOD;
+    withSceneStartState<S, ModelLoaderSettings>(use);
 }
 
 // Space: the next mode, and the four adaptive switches of that mode.
@@ -53,10 +55,8 @@ const KeyTable<ModelLoaderKeyState>& modelLoaderKeyTable()
          [](const S& s) { return onOffLine("Toggle Back Face Culling: ", s.settings.useBackFaceCulling); },
          [](const S& s)
          { return hint("Press 'q' key to toggle BackFace Culling ", s.settings.useBackFaceCulling); }},
-        {'u', nullptr, [](S& s, KeyResult&) { s.view.showUIInformation = toggled(s.view.showUIInformation); },
-         [](const S& s) { return onOffLine("Toggle UI Information: ", s.view.showUIInformation); },
-         [](const S& s) { return uiInformationHintText(s.view); }},
-        {'e', [](const S& s) { return s.capabilities.frameBufferObject; },
+        uiInformationKeyRow<S, sceneUIInformationFlag<S>, uiInformationLogLabel, sceneUIInformationHUD<S>>(),
+        {'e', frameBufferObjects,
          [](S& s, KeyResult&)
          {
              s.settings.useEnvironmentMapping = toggled(s.settings.useEnvironmentMapping);
@@ -65,8 +65,9 @@ const KeyTable<ModelLoaderKeyState>& modelLoaderKeyTable()
          },
          [](const S& s)
          { return onOffLine("Toggle Environment Mapping:", s.settings.useEnvironmentMapping); },
-         [](const S& s) { return environmentMappingHintText(s.settings.useEnvironmentMapping); }},
-        {' ', tessellationOn, nextAdaptiveMode,
+         [](const S& s) { return environmentMappingHintText(s.settings.useEnvironmentMapping); },
+         {"effects", "environment-mapping", sceneEffectPosition::environmentMapping}},
+        {' ', tessellationOnCondition<S>, nextAdaptiveMode,
          [](const S& s)
          {
              return std::string("currentAdaptiveTesselationMode: ") +
@@ -76,8 +77,7 @@ const KeyTable<ModelLoaderKeyState>& modelLoaderKeyTable()
              return hint("Press 'space' to toggle Adaptive Tessellation ",
                          s.settings.useAdaptiveTessellation);
          }},
-        {27, nullptr, [](S&, KeyResult& result) { result.leaveMainLoop = true; },
-         [](const S&) { return escapeLogLine(testName(modelLoaderTestsNumber)); }, nullptr},
+        escapeKeyRow<S, modelLoaderTestsName>(),
     };
     return table;
 }
@@ -165,4 +165,36 @@ std::vector<HUDLine> modelLoaderHUDLines(const ModelLoaderSettings& settings, co
     lines.push_back({1, 100, sceneKeyHUDText('c', settings, view)});
     append(lines, sceneHUDViewKeyLines(view));
     return lines;
+}
+
+std::vector<KeyListing> modelLoaderKeyListing()
+{
+    std::vector<KeyListing> listing;
+    appendKeyListing(modelLoaderKeyTable(), [](auto use) { withStartState(use); }, listing);
+    appendSceneKeyListing(ModelLoaderSettings(), listing);
+    return listing;
+}
+
+BuiltInSetsDescription modelLoaderBuiltInSets()
+{
+    // The model is the user's, and the default one is slow at level 1 already: the sweep stays there, with
+    // each adaptive mode that space steps through.
+    TessellationSweep sweep;
+    sweep.levels = {1};
+    const std::pair<const char*, AdaptiveTesselationMode> metrics[] = {
+        {"none", NO_ADAPTIVE_TESSELLATION},
+        {"position", ADAPTIVE_TESSELLATION_TRIANGLE_POSITION_METRIC},
+        {"light", ADAPTIVE_TESSELLATION_LIGHT_METRIC},
+        {"contour", ADAPTIVE_TESSELLATION_CONTOUR_METRIC},
+        {"all", ADAPTIVE_TESSELLATION_ALL_METRICS}};
+    for (const auto& metric : metrics)
+        withStartState(
+            [&](S& s)
+            {
+                const AdaptiveTesselationMode mode = metric.second;
+                const int presses = pressesUntil(modelLoaderKeyTable(), ' ', s, [mode](const S& t)
+                                                 { return t.settings.currentAdaptiveTesselationMode == mode; });
+                sweep.metrics.push_back({metric.first, repeatedKey(keyCodeName(' '), presses)});
+            });
+    return sceneBuiltInSets(modelLoaderKeyListing(), ModelLoaderSettings(), sweep);
 }

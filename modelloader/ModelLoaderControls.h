@@ -16,6 +16,9 @@
 #include <vector>
 
 // The switches of the model loader test: the shared ones and test 3's own.
+// The test's name: its window title and its Escape line.
+inline constexpr char modelLoaderTestsName[] = "Model Loader Tests";
+
 struct ModelLoaderSettings : ShadedSceneSettings
 {
     Tessaloom::AdaptiveTesselationMode currentAdaptiveTesselationMode =
@@ -71,3 +74,9 @@ struct ModelLoaderHUDFigures
 std::vector<HUDLine> modelLoaderHUDLines(const ModelLoaderSettings& settings, const SceneView& view,
                                          const SceneCapabilities& capabilities,
                                          const ModelLoaderHUDFigures& figures);
+
+// Every row of test 3's tables (its own, then the shared one), pressed once from the start state.
+std::vector<KeyListing> modelLoaderKeyListing();
+
+// The built-in benchmark sets (no production set).
+BuiltInSetsDescription modelLoaderBuiltInSets();

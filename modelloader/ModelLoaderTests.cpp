@@ -1,5 +1,6 @@
 #include "modelloader/ModelLoaderTests.h"
 
+#include "framework/GLStateScopes.h"
 #include "framework/PassTimer.h"
 #include "framework/SceneControls.h"
 #include "framework/ScenePasses.h"
@@ -56,7 +57,7 @@ float ModelLoaderTests::sceneScaleFactor() const
     return model.modelScale < 1.0f ? 1.0f : model.modelScale;
 }
 
-void ModelLoaderTests::drawModel(bool sendColours)
+ModelDrawSettings ModelLoaderTests::drawSettings(bool sendColours) const
 {
     ModelDrawSettings settings;
     settings.sendColours = sendColours;
@@ -69,6 +70,13 @@ void ModelLoaderTests::drawModel(bool sendColours)
     // The geometry-stage modes switch display lists to a rebuild (F7-F9, F10-F12), so the
     // compiled primitives follow this flag.
     settings.geometryStageActive = capabilities.geometryShader && currentGeometryShader != Tessaloom::NO_USE;
+    return settings;
+}
+
+void ModelLoaderTests::drawModel(bool sendColours, Tessaloom::OpenGLShaderSurfaceLightingLODModels* patchProgram)
+{
+    ModelDrawSettings settings = drawSettings(sendColours);
+    settings.patchProgram = patchProgram;
     if (caches.drawModel(settings))
     {
         // The figure of the last snapshot: the video memory before this rebuild's cache exists.
@@ -146,22 +154,20 @@ void ModelLoaderTests::renderModelPass(bool environmentPass, bool outlinePass)
     const bool fixedPipeline = currentLightingModel == FIXED_PIPELINE;
     const bool sphereMapGeneration =
         (useSphericalMapping != 0 || useEnvironmentMapping != 0) && fixedPipeline;
-    if (useTexturing != 0 && !environmentPass)
-    {
-        if (capabilities.frameBufferObject && useEnvironmentMapping != 0 && environmentMappingFBO)
-        {
-            glActiveTexture(GL_TEXTURE0);
-            beginPassTexturing(GL_MODULATE, environmentMappingFBO->colourTexture, sphereMapGeneration);
-        }
-        else
-            beginPassTexturing(GL_DECAL, textureName, sphereMapGeneration);
-    }
-    else
-        glDisable(GL_TEXTURE_2D);
+    // The environment pass draws untextured; the scene pass shows the environment map or the image.
+    const bool environmentTexture =
+        capabilities.frameBufferObject && useEnvironmentMapping != 0 && environmentMappingFBO;
+    const PassTexturingScope texturing(useTexturing != 0 && !environmentPass,
+                                       environmentTexture ? GL_MODULATE : GL_DECAL,
+                                       environmentTexture ? environmentMappingFBO->colourTexture : textureName,
+                                       sphereMapGeneration);
+    const PatchSizeScope patchSize(capabilities.tessellation);
+    const ProgramScope program;
 
     if (capabilities.amdati)
         setSceneLightingStates(true);
 
+    Tessaloom::OpenGLShaderSurfaceLightingLODModels* patchProgram = nullptr;
     const bool knownProgram =
         currentGeometryShader >= NO_USE && currentGeometryShader <= CREATE_NORMAL_GEOMETRY;
     if (!fixedPipeline)
@@ -178,8 +184,12 @@ void ModelLoaderTests::renderModelPass(bool environmentPass, bool outlinePass)
             {
                 // The LOD programs are built by the first pass that uses one.
                 buildLightingLODShaders();
-                setSceneLightingLODUniforms(lightingLODShaders[currentGeometryShader].get(),
-                                            tessellationLODValues(*this), values);
+                // The program's first variant is the one of the first patch group.
+                const int firstPatchSize = caches.firstPatchSize(drawSettings(!outlinePass));
+                if (firstPatchSize > 0)
+                    glPatchParameteri(GL_PATCH_VERTICES, firstPatchSize);
+                patchProgram = lightingLODShaders[currentGeometryShader].get();
+                setSceneLightingLODUniforms(patchProgram, tessellationLODValues(*this), values);
             }
             else
             {
@@ -195,14 +205,10 @@ void ModelLoaderTests::renderModelPass(bool environmentPass, bool outlinePass)
         glColor4fv(useColoredObjects != 0 ? colouredModelColour : plainModelColour);
 
     // The outline pass sends no vertex colours either: the outline colour colours every vertex.
-    drawModel(!outlinePass);
+    drawModel(!outlinePass, patchProgram);
 
-    if (!fixedPipeline && knownProgram)
-        glUseProgram(0);
     if (capabilities.amdati)
         setSceneLightingStates(false);
-    if (useTexturing != 0)
-        endPassTexturing(sphereMapGeneration);
 }
 
 void ModelLoaderTests::resizeTargets()
@@ -212,7 +218,7 @@ void ModelLoaderTests::resizeTargets()
         std::cout << "Environment Mapping FBO Render-to-texture ratioFactor: " << 1 << std::endl;
         // Both targets are made by the first pass that renders into them, not here: most runs never
         // turn environment mapping or the high-quality outline on, and the driver clears every
-        // attachment when it is made (the outline target alone is 42 MB at 1536x864).
+        // attachment when it is made (the outline target is four times the window's size).
         environmentMappingFBO->createOnFirstUse(screenWidth, screenHeight);
         if (capabilities.depthStencil && depthStencilFBO)
             resizeDepthStencilFBO();
@@ -264,4 +270,9 @@ void ModelLoaderTests::releaseTestResources()
 
     caches.release();
     model.clear();
+}
+
+SceneFigures ModelLoaderTests::sceneFigures() const
+{
+    return {model.totalFaces, model.totalVertices, caches.cachesNeedRebuild};
 }

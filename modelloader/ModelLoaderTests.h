@@ -50,10 +50,14 @@ class ModelLoaderTests : public ModelLoaderSettings, public ShadedSceneTest
     ~ModelLoaderTests() override;
 
     std::vector<HUDLine> hudLines() const override;
+    SceneFigures sceneFigures() const override;
     // Submits the model by the current method, rebuilding its cache first when needed; a rebuild records
     // the video memory figure and restarts the count of frames since the rebuild. sendColours false (the
     // outline pass) leaves the model's vertex colours out.
-    void drawModel(bool sendColours = true);
+    // patchProgram: the tessellated program the pass made current, which follows each group's patch size.
+    void drawModel(bool sendColours = true, Tessaloom::OpenGLShaderSurfaceLightingLODModels* patchProgram = nullptr);
+    // What drawModel hands the caches.
+    ModelDrawSettings drawSettings(bool sendColours) const;
 
     // ---- Frame ----
     void updateLighting() override;

@@ -29,6 +29,7 @@ then also gives the programs, shaders, display lists, textures, buffers, framebu
 the program holds, and a count that differs between samples after the first minute is a finding. Counts
 that hold while the RSS grows say the growth is inside the driver, not objects the program keeps."""
 
+import json
 import os
 import random
 import re
@@ -39,7 +40,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from tessaloom_e2e import Tessaloom, live_gl_objects  # noqa: E402
+from tessaloom_e2e import BINARY, Tessaloom, live_gl_objects  # noqa: E402
 from soak_verdict import verdict as goal_verdict  # noqa: E402
 
 FRAME_RATE = "Current framerate: "
@@ -74,36 +75,66 @@ STEADY_LIMIT = 60.0
 ESCAPE_WAIT = 300
 
 ARGS = {1: ["-test", "1"], 2: ["-test", "2"], 3: ["-test", "3", "-useModelLoaderDescriptor"]}
-COMMON_TOGGLES = ["v", "a", "b", "w", "u"]
-SHADED_TOGGLES = ["c", "g", "l", "d", "f", "t", "s", "j", "k", "F6"]
-# Keys whose effect is a choice, not a toggle: the start choice is pressed again at the reset.
-CHOICES = {1: ["F1", "F2", "F3"],
-           2: ["F1", "F2", "F3", "F4", "F5", "1", "2", "3", "4", "5", "6", "9", "0", "F7", "F8", "F9",
-               "F10", "F11", "F12"],
-           3: ["F1", "F2", "F3", "F4", "F5", "1", "2", "3", "4", "5", "6", "9", "0", "F7", "F8", "F9",
-               "F10", "F11", "F12"]}
-START_CHOICES = {1: ["F1"], 2: ["2", "F5", "F7", "9"], 3: ["2", "F4", "F7", "9"]}
-TOGGLES = {1: COMMON_TOGGLES,
-           2: COMMON_TOGGLES + SHADED_TOGGLES + ["e", "space"],
-           3: COMMON_TOGGLES + SHADED_TOGGLES + ["e", "q", "space"]}
-# Counters: (down key, up key, lowest allowed, highest allowed); values are read from the log.
-COUNTERS = {1: {},
-            2: {"steps": ("z", "x", 3, 50), "layers": ("o", "p", 1, MAX_LAYERS),
-                "blur": ("bracketleft", "bracketright", 0.05, 0.95),
-                "level": ("n", "m", 1, MAX_TESSELLATION_LEVEL), "alpha": ("7", "8", 0.0, 1.0)},
-            3: {"blur": ("bracketleft", "bracketright", 0.05, 0.95),
-                "level": ("n", "m", 1, MAX_TESSELLATION_LEVEL), "alpha": ("7", "8", 0.0, 1.0)}}
-TESSELLATION_KEYS = {"F10", "F11", "F12"}
-# Choice keys that select among each other: taking one back presses the group's previous choice.
-CHOICE_GROUPS = [("F1", "F2", "F3", "F4", "F5"), ("1", "2", "3", "4", "5", "6"), ("9", "0"),
-                 ("F7", "F8", "F9", "F10", "F11", "F12")]
+# The keys come from the program's own key list (`tessaloom -list json`, read by load_key_lists): a row whose
+# log line shares its label (the text up to ':') with other rows is a choice among them (the one that keeps
+# the start state is the start choice), a row whose label is one of COUNTER_LIMITS steps a counter (the
+# lower value after one press is the down key), and any other row with a label is a toggle.
+# Counters: name -> (log label, lowest allowed, highest allowed); values are read from the log.
+COUNTER_LIMITS = {"steps": ("Slices:", 3, 50), "layers": ("Geometry repetition:", 1, MAX_LAYERS),
+                  "blur": ("motionBlurSize:", 0.05, 0.95), "level": ("tessellationLevel:", 1, MAX_TESSELLATION_LEVEL),
+                  "alpha": ("tessellationAlpha:", 0.0, 1.0)}
+# Filled per test by load_key_lists.
+TOGGLES = {}
+CHOICES = {}
+START_CHOICES = {}
+# Counters: (down key, up key, lowest allowed, highest allowed).
+COUNTERS = {}
+# Per test, the choice keys that select among each other: taking one back presses the group's previous choice.
+CHOICE_GROUPS = {}
+# Geometry-shader choices with tessellation on (their log line says the LOD is on).
+TESSELLATION_KEYS = set()
 NUMBER = re.compile(r"(-?[0-9]+(?:\.[0-9]+)?)\s*$")
 RATE = re.compile(r"^Current framerate: ([0-9]+(?:\.[0-9]+)?) FPS")
 # What a key logs (the geometry rebuilds and memory reports in between are not).
 KEY_LINE = re.compile(r"^(Toggle |current|use[A-Z]|tessellation|motionBlurSize|Slices|Geometry repetition|"
                       r"Camera reset)")
-COUNTER_LINES = {"steps": "Slices: ", "layers": "Geometry repetition: ", "blur": "motionBlurSize: ",
-                 "level": "tessellationLevel: ", "alpha": "tessellationAlpha: "}
+COUNTER_LINES = {name: label + " " for name, (label, _, _) in COUNTER_LIMITS.items()}
+
+
+# xdotool's names for the keys whose listed names are characters it does not take.
+XDOTOOL_NAMES = {"[": "bracketleft", "]": "bracketright"}
+
+
+def load_key_lists(binary, tests):
+    """Fills TOGGLES, CHOICES, START_CHOICES, COUNTERS, CHOICE_GROUPS and TESSELLATION_KEYS for `tests`
+    from the program's key list."""
+    listing = json.loads(subprocess.run([binary, "-list", "json"], check=True, capture_output=True,
+                                        text=True).stdout)
+    for entry in listing["tests"]:
+        test = entry["number"]
+        if test not in tests:
+            continue
+        rows = [dict(row, key=XDOTOOL_NAMES.get(row["key"], row["key"])) for row in entry["keys"]
+                if row["key"] != "Escape" and ":" in row["log"]]
+        by_label = {}
+        for row in rows:
+            by_label.setdefault(row["log"].split(":")[0] + ":", []).append(row)
+        counter_names = {label: name for name, (label, _, _) in COUNTER_LIMITS.items()}
+        TOGGLES[test], CHOICES[test], START_CHOICES[test], COUNTERS[test] = [], [], [], {}
+        CHOICE_GROUPS[test] = []
+        for label, same in by_label.items():
+            if label in counter_names and len(same) == 2:
+                name = counter_names[label]
+                down, up = sorted(same, key=lambda row: float(NUMBER.search(row["log"]).group(1)))
+                COUNTERS[test][name] = (down["key"], up["key"]) + COUNTER_LIMITS[name][1:]
+            elif len(same) > 1:
+                keys = tuple(row["key"] for row in same)
+                CHOICES[test].extend(keys)
+                START_CHOICES[test].extend(row["key"] for row in same if row["keepsStartState"])
+                CHOICE_GROUPS[test].append(keys)
+                TESSELLATION_KEYS.update(row["key"] for row in same if "LOD turned on" in row["log"])
+            else:
+                TOGGLES[test].append(same[0]["key"])
 
 
 # What fails when the program is gone or stuck: a wait for a line (AssertionError) or an xdotool call.
@@ -322,7 +353,7 @@ class Soak:
 
     def choose(self, key):
         """Presses a choice key and remembers how to take it back (the group's previous choice)."""
-        group = next((g for g in CHOICE_GROUPS if key in g), None)
+        group = next((g for g in CHOICE_GROUPS[self.test] if key in g), None)
         previous = self.choices.get(group)
         tessellation_before = self.tessellation_on
         if self.test != 1 and key in ("F7", "F8", "F9") + tuple(TESSELLATION_KEYS):
@@ -415,7 +446,7 @@ class Soak:
     def at_start_settings(self):
         """Back at the start choices and size: nothing to take back, and the frame rates of the way
         there (tessellation at level 32 in the setup) no longer count."""
-        self.choices = {next(g for g in CHOICE_GROUPS if key in g): key for key in START_CHOICES[self.test]}
+        self.choices = {next(g for g in CHOICE_GROUPS[self.test] if key in g): key for key in START_CHOICES[self.test]}
         self.size = START_SIZE
         self.undo = []
         self.sync()
@@ -591,6 +622,7 @@ def main():
     seed = int(os.environ.get("TESSALOOM_SOAK_SEED", "12"))
     random.seed(seed)
     repeat = os.environ.get("TESSALOOM_SOAK_REPEAT", "") not in ("", "0")
+    load_key_lists(os.environ.get("TESSALOOM_BIN", BINARY), tests)
     results = []
     for test in tests:
         soak = Soak(test, seed if repeat else None)

@@ -29,8 +29,6 @@ OpenGLShaderSurfaceLightingLODModels::OpenGLShaderSurfaceLightingLODModels(const
 {
 }
 
-OpenGLShaderSurfaceLightingLODModels* OpenGLShaderSurfaceLightingLODModels::drawingProgram = nullptr;
-bool OpenGLShaderSurfaceLightingLODModels::facingFromNormal = false;
 
 bool OpenGLShaderSurfaceLightingLODModels::setFacingFromNormal(bool on)
 {
@@ -39,11 +37,7 @@ bool OpenGLShaderSurfaceLightingLODModels::setFacingFromNormal(bool on)
     return previous;
 }
 
-OpenGLShaderSurfaceLightingLODModels::~OpenGLShaderSurfaceLightingLODModels()
-{
-    if (drawingProgram == this)
-        drawingProgram = nullptr;
-}
+OpenGLShaderSurfaceLightingLODModels::~OpenGLShaderSurfaceLightingLODModels() = default;
 
 int OpenGLShaderSurfaceLightingLODModels::buildShaderProgram()
 {
@@ -96,6 +90,7 @@ void OpenGLShaderSurfaceLightingLODModels::setUniforms(
         glGetIntegerv(GL_PATCH_VERTICES, &patchVertices);
         drawWithVariant(values, patchVertices);
     }
+    // Forced: the error flag is cleared whatever the uniforms raised.
     glGetError();
 }
 
@@ -121,13 +116,12 @@ void OpenGLShaderSurfaceLightingLODModels::drawWithVariant(const UniformValueLis
     drawnProgramObject = drawn.programObject;
     lastValues = values;
     lastPatchVertices = std::clamp(patchVertices, 1, maxPatchCorners);
-    drawingProgram = this;
 }
 
 void OpenGLShaderSurfaceLightingLODModels::matchPatchSize(int patchVertices)
 {
-    OpenGLShaderSurfaceLightingLODModels* program = drawingProgram;
-    if (program == nullptr || std::clamp(patchVertices, 1, maxPatchCorners) == program->lastPatchVertices)
+    OpenGLShaderSurfaceLightingLODModels* program = this;
+    if (program->drawnProgramObject == 0 || std::clamp(patchVertices, 1, maxPatchCorners) == program->lastPatchVertices)
         return;
     GLint listIndex = 0;
     glGetIntegerv(GL_LIST_INDEX, &listIndex);

@@ -8,7 +8,7 @@
 // for the patch size (GL_PATCH_VERTICES when it is called), built on first use
 // and kept while it is among the variants drawn most recently
 // (ProgramVariantCache.h). A caller that changes the patch size after
-// setUniforms calls matchPatchSize, which moves to the variant for that size.
+// setUniforms calls matchPatchSize on it, which moves to the variant for that size.
 
 #include "shaders/OpenGLShaderProgram.h"
 #include "shaders/ProgramVariantCache.h"
@@ -50,19 +50,19 @@ class OpenGLShaderSurfaceLightingLODModels : public OpenGLShaderProgram
     std::size_t variantCount() const { return variants.size(); }
     std::size_t variantsBuilt() const { return variants.builtCount(); }
 
-    // After glPatchParameteri(GL_PATCH_VERTICES, patchVertices): if a program of
-    // this class is still current from its last setUniforms, it moves to its
-    // variant for that patch size with the same values. Nothing happens while a
-    // display list is being compiled (the list keeps whatever program is current
-    // when it runs).
-    static void matchPatchSize(int patchVertices);
+    // After glPatchParameteri(GL_PATCH_VERTICES, patchVertices): if this program
+    // is still current from its last setUniforms, it moves to its variant for
+    // that patch size with the same values. Nothing happens while a display
+    // list is being compiled (the list keeps whatever program is current when it runs).
+    void matchPatchSize(int patchVertices);
 
-    // While on, every program of this class draws lit surfaces with variants whose fragment
-    // stage tells a polygon's side from its normal and the view, not from gl_FrontFacing
+    // While on, this program draws lit surfaces with variants whose fragment stage tells a
+    // polygon's side from its normal and the view, not from gl_FrontFacing
     // (SurfaceLightingVariant::facingFromNormal). The scenes switch it on around polygons drawn
     // as lines on drivers that fail when such a stage asks them for the facing of lines of
     // tessellated patches. Returns the previous setting.
-    static bool setFacingFromNormal(bool on);
+    bool setFacingFromNormal(bool on);
+    bool getFacingFromNormal() const { return facingFromNormal; }
 
     ~OpenGLShaderSurfaceLightingLODModels() override;
 
@@ -77,8 +77,6 @@ class OpenGLShaderSurfaceLightingLODModels : public OpenGLShaderProgram
     UniformValueList lastValues;
     int lastPatchVertices = 0;
 
-    // The program whose setUniforms ran last, for matchPatchSize.
-    static OpenGLShaderSurfaceLightingLODModels* drawingProgram;
-    static bool facingFromNormal;
+    bool facingFromNormal = false;
 };
 } // namespace Tessaloom

@@ -80,6 +80,7 @@ void OpenGLShaderSurfaceLightingModels::setUniforms(int lightingModel, bool useO
         useProgram();
         setUniformValues(values);
     }
+    // Forced: the error flag is cleared whatever the uniforms raised.
     glGetError();
 }
 

@@ -6,9 +6,8 @@
 //
 // Why a bound: the settings that shape a variant (lighting model, texturing, fog, lights, surface model,
 // patch size, ...) multiply to thousands of combinations, and on a software driver a program with
-// tessellation stages takes megabytes. Kept without end, every combination a user ever visited stayed in
-// memory: a ten-minute session of random keys in the model viewer grew from 0.2 to 2.3 GB.
-// The bound is well above what one frame draws with (a variant per patch size, the outline's), so frames
+// tessellation stages takes megabytes. Kept without end, every combination a user ever visited would stay
+// in memory (docs/performance-notes.md). The bound is well above what one frame draws with (a variant per patch size, the outline's), so frames
 // that repeat build nothing.
 //
 // Besides the bound, a variant not drawn for a while is deleted at a frame end (ProgramVariantAging.h):

@@ -32,9 +32,8 @@ bool keepsStorage(const SuperQuadricArray& array, size_t needed)
     return needed <= array.capacity() && array.capacity() / 2 <= needed;
 }
 
-// The producer's workers are the arrays' first writers: in huge pages a 50 x 50
-// five-layer rebuild takes one fault per 2 MB instead of one per 4 KB, which on a
-// virtual machine is most of the rebuild's time.
+// The producer's workers are the arrays' first writers: in huge pages a large rebuild
+// takes one page fault per huge page instead of one per small page.
 void adviseHugePages(SuperQuadricArray& array)
 {
     platformAdviseHugePages(array.data(), array.data() + array.size());

@@ -1,7 +1,5 @@
 #include "superquadrics/SuperQuadricsControls.h"
 
-#include "framework/TestList.h"
-
 #include <algorithm>
 
 namespace
@@ -39,6 +37,39 @@ std::string text(const char* line)
 {
     return line;
 }
+
+constexpr char uiInformationLogLabel[] = "Toggle UI Information Display: ";
+template <class F> void withStartState(F use)
+{
+    withSceneStartState<S, SuperQuadricsSceneSettings>(use);
+}
+
+// The keys that take slices from the start to `target`: 'z' down or 'x' up.
+std::string slicesKeys(int32_t target)
+{
+    std::string keys;
+    withStartState(
+        [&](S& s)
+        {
+            const int key = target < s.settings.slices ? 'z' : 'x';
+            keys = repeatedKey(keyCodeName(key), pressesUntil(superQuadricsKeyTable(), key, s,
+                                                              [target](const S& t) { return t.settings.slices == target; }));
+        });
+    return keys;
+}
+
+// The keys that take the layers from the start to `target` ('p' up).
+std::string layersKeys(int32_t target)
+{
+    std::string keys;
+    withStartState(
+        [&](S& s)
+        {
+            keys = repeatedKey("p", pressesUntil(superQuadricsKeyTable(), 'p', s, [target](const S& t)
+                                                 { return t.settings.geometryRepetition == target; }));
+        });
+    return keys;
+}
 } // namespace
 
 // Every row: key, condition, action, log line, HUD text.
@@ -63,11 +94,8 @@ const KeyTable<SuperQuadricsKeyState>& superQuadricsKeyTable()
          { return std::string("Toggle Geometry Explosion: ") + onOffText(s.settings.useGeometryExplosion); },
          [](const S& s)
          { return hint("Press 'e' key to toggle Geometry Explosion ", s.settings.useGeometryExplosion); }},
-        {'u', nullptr, [](S& s, KeyResult&) { s.view.showUIInformation = toggled(s.view.showUIInformation); },
-         [](const S& s)
-         { return std::string("Toggle UI Information Display: ") + onOffText(s.view.showUIInformation); },
-         [](const S& s) { return uiInformationHintText(s.view); }},
-        {' ', [](const S& s) { return s.capabilities.tessellation && s.settings.useTessellationLOD; },
+        uiInformationKeyRow<S, sceneUIInformationFlag<S>, uiInformationLogLabel, sceneUIInformationHUD<S>>(),
+        {' ', tessellationOnCondition<S>,
          [](S& s, KeyResult&) { s.settings.useAdaptiveTessellation = !s.settings.useAdaptiveTessellation; },
          [](const S& s)
          {
@@ -76,8 +104,7 @@ const KeyTable<SuperQuadricsKeyState>& superQuadricsKeyTable()
          },
          [](const S& s)
          { return hint("Press 'space' key for AutoLOD ", s.settings.useAdaptiveTessellation); }},
-        {27, nullptr, [](S&, KeyResult& result) { result.leaveMainLoop = true; },
-         [](const S&) { return escapeLogLine(testName(superQuadricsTestsNumber)); }, nullptr},
+        escapeKeyRow<S, superQuadricsTestsName>(),
     };
     return table;
 }
@@ -143,4 +170,29 @@ std::vector<HUDLine> superQuadricsHUDLines(const SuperQuadricsSceneSettings& set
     });
     append(sceneHUDViewKeyLines(view));
     return lines;
+}
+
+std::vector<KeyListing> superQuadricsKeyListing()
+{
+    std::vector<KeyListing> listing;
+    appendKeyListing(superQuadricsKeyTable(), [](auto use) { withStartState(use); }, listing);
+    appendSceneKeyListing(SuperQuadricsSceneSettings(), listing);
+    return listing;
+}
+
+BuiltInSetsDescription superQuadricsBuiltInSets()
+{
+    // Tessellation costs too much on a software driver for the start mesh: the sweep runs on a mesh of 10
+    // steps, at levels 1 to 16, with the position metric and without (space switches it off).
+    TessellationSweep sweep;
+    sweep.base = slicesKeys(10);
+    sweep.levels = {1, 4, 8, 16};
+    sweep.metrics = {{"none", keyCodeName(' ')}, {"position", ""}};
+    BuiltInSetsDescription sets =
+        sceneBuiltInSets(superQuadricsKeyListing(), SuperQuadricsSceneSettings(), sweep);
+    for (int32_t layers : {1, 4, 16})
+        for (int32_t steps : {10, 20, 38, 50})
+            sets.production.push_back({"steps-" + std::to_string(steps) + "-layers-" + std::to_string(layers),
+                                       joinedKeys(slicesKeys(steps), layersKeys(layers))});
+    return sets;
 }

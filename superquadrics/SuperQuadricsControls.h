@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+// The test's name: its window title and its Escape line.
+inline constexpr char superQuadricsTestsName[] = "Super Quadrics Tests";
+
 // What test 2's own keys change and read.
 struct SuperQuadricsKeyState
 {
@@ -49,3 +52,9 @@ struct SuperQuadricsHUDFigures
 std::vector<HUDLine> superQuadricsHUDLines(const SuperQuadricsSceneSettings& settings, const SceneView& view,
                                            const SceneCapabilities& capabilities,
                                            const SuperQuadricsHUDFigures& figures);
+
+// Every row of test 2's tables (its own, then the shared one), pressed once from the start state.
+std::vector<KeyListing> superQuadricsKeyListing();
+
+// The built-in benchmark sets, with the production sweep of steps and layers.
+BuiltInSetsDescription superQuadricsBuiltInSets();

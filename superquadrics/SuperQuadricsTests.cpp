@@ -1,5 +1,6 @@
 #include "superquadrics/SuperQuadricsTests.h"
 
+#include "framework/GLStateScopes.h"
 #include "framework/SceneControls.h"
 #include "framework/ScenePasses.h"
 #include "superquadrics/SuperQuadricProductionPool.h"
@@ -76,10 +77,9 @@ void SuperQuadricsTests::renderSuperQuadricsPass(bool outlinePass)
     const bool shaded = currentLightingModel != FIXED_PIPELINE;
     const bool sphereMapGeneration = useSphericalMapping != 0 && !shaded;
 
-    if (useTexturing != 0)
-        beginPassTexturing(GL_DECAL, textureName, sphereMapGeneration);
-    else
-        glDisable(GL_TEXTURE_2D);
+    const PassTexturingScope texturing(useTexturing != 0, GL_DECAL, textureName, sphereMapGeneration);
+    const PatchSizeScope patchSize(capabilities.tessellation);
+    const ProgramScope program;
 
     if (capabilities.amdati)
         setSceneLightingStates(true);
@@ -98,14 +98,8 @@ void SuperQuadricsTests::renderSuperQuadricsPass(bool outlinePass)
 
     drawShapes(!outlinePass);
 
-    if (shaded)
-        glUseProgram(0);
-
     if (capabilities.amdati)
         setSceneLightingStates(false);
-
-    if (useTexturing != 0)
-        endPassTexturing(sphereMapGeneration);
 }
 
 void SuperQuadricsTests::setLightingProgram(bool enforceColor)
@@ -335,4 +329,10 @@ void SuperQuadricsTests::drawShapes(bool setColors)
         }
     }
     submission.endPass();
+}
+
+SceneFigures SuperQuadricsTests::sceneFigures() const
+{
+    return {static_cast<long long>(positions.size() / 9), static_cast<long long>(positions.size() / 3),
+            geometryNeedsRebuild};
 }

@@ -64,6 +64,7 @@ class SuperQuadricsTests : public SuperQuadricsSceneSettings, public ShadedScene
     ~SuperQuadricsTests() override;
 
     std::vector<HUDLine> hudLines() const override;
+    SceneFigures sceneFigures() const override;
     HeavySettings heavySettings() const override;
 
     // ---- Geometry and its submission ----

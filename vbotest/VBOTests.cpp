@@ -212,7 +212,7 @@ std::vector<HUDLine> VBOTests::hudLines() const
     return vboTestsHUDLines(keyState(), screenHeight);
 }
 
-void VBOTests::applyKeyResult(const KeyResult& result)
+KeyOutcome VBOTests::applyKeyResult(const KeyResult& result)
 {
     if (result.resetCamera)
         resetCamera();
@@ -221,18 +221,34 @@ void VBOTests::applyKeyResult(const KeyResult& result)
     if (result.leaveMainLoop)
         glutLeaveMainLoop();
     updateHUD = true;
+    return result.outcome;
 }
 
-void VBOTests::keyboard(unsigned char key, int, int)
+KeyOutcome VBOTests::keyboard(unsigned char key, int, int)
 {
     VBOTestsKeyState state = keyState();
-    applyKeyResult(applyVBOTestsKey(key, state));
+    return applyKeyResult(applyVBOTestsKey(key, state));
 }
 
-void VBOTests::specialKeys(int key, int, int)
+KeyOutcome VBOTests::specialKeys(int key, int, int)
 {
     VBOTestsKeyState state = keyState();
-    applyKeyResult(applyVBOTestsSpecialKey(key, state));
+    return applyKeyResult(applyVBOTestsSpecialKey(key, state));
+}
+
+SceneFigures VBOTests::sceneFigures() const
+{
+    // Per draw call: 6 quads of 4 corners, 12 triangles of 36 indices, or the first 12 indices.
+    switch (currentVBOTest)
+    {
+    case DRAW_ARRAYS:
+        return {12, 24, false};
+    case DRAW_ELEMENTS:
+        return {12, 36, false};
+    case DRAW_RANGE_ELEMENTS:
+        break;
+    }
+    return {4, 12, false};
 }
 
 void VBOTests::close()

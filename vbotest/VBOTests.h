@@ -38,11 +38,12 @@ class VBOTests : public TestInterface
 
     void renderScene() override;
     void changeSize(int width, int height) override;
-    void keyboard(unsigned char key, int x, int y) override;
-    void specialKeys(int key, int x, int y) override;
+    KeyOutcome keyboard(unsigned char key, int x, int y) override;
+    KeyOutcome specialKeys(int key, int x, int y) override;
     void close() override;
 
     std::vector<HUDLine> hudLines() const override;
+    SceneFigures sceneFigures() const override;
 
   protected:
     // Red on the white background, yellow on the black one.
@@ -54,5 +55,5 @@ class VBOTests : public TestInterface
     // only reads through it.
     VBOTestsKeyState keyState() const;
     // Prints the log line and does what a key asked for; every key marks the HUD for rebuilding.
-    void applyKeyResult(const KeyResult& result);
+    KeyOutcome applyKeyResult(const KeyResult& result);
 };

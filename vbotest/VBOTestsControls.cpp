@@ -1,6 +1,6 @@
 #include "vbotest/VBOTestsControls.h"
 
-#include "framework/TestList.h"
+#include "framework/SceneView.h"
 
 #include <string>
 
@@ -20,6 +20,26 @@ template <DrawMode mode> void chooseDrawMode(S& s, KeyResult&)
 std::string drawModeLine(const S& s)
 {
     return std::string("currentVBOTest: ") + drawModeName(s.currentVBOTest);
+}
+
+int32_t& uiInformationFlag(S& s)
+{
+    return s.showUIInformation;
+}
+constexpr char uiInformationLogLabel[] = "Toggle UI Information: ";
+std::string uiInformationHUDText(const S& s)
+{
+    return std::string("Press 'u' key to toggle UI Information Display ") + (s.showUIInformation == 1 ? "off." : "on.");
+}
+
+// The effects set's scenarios of test 1.
+constexpr KeyBenchmarkTag effect(const char* name, int position)
+{
+    return {"effects", name, position};
+}
+constexpr KeyBenchmarkTag method(const char* name, int position)
+{
+    return {"methods", name, position};
 }
 } // namespace
 
@@ -43,11 +63,11 @@ const KeyTable<VBOTestsKeyState>& vboTestsKeyTable()
     static const KeyTable<S> table = {
         {'v', nullptr, [](S& s, KeyResult&) { s.useVSynch = toggled(s.useVSynch); },
          [](const S& s) { return onOffLine("Toggle VSynch: ", s.useVSynch); },
-         [](const S&) { return std::string("Press 'v' key to toggle VSynch on/off."); }},
+         [](const S&) { return std::string("Press 'v' key to toggle VSynch on/off."); }, effect("vsync", 4)},
         // Test 1 logs auto-rotation as true or false.
         {'a', nullptr, [](S& s, KeyResult&) { s.autoRotate = toggled(s.autoRotate); },
          [](const S& s) { return std::string("Toggle AutoRotate: ") + trueFalseText(s.autoRotate); },
-         [](const S&) { return std::string("Press 'a' key to toggle AutoRotate on/off."); }},
+         [](const S&) { return std::string("Press 'a' key to toggle AutoRotate on/off."); }, effect("auto-rotate", 5)},
         {'r', nullptr, [](S&, KeyResult& result) { result.resetCamera = true; },
          [](const S&) { return std::string("Camera reset."); },
          [](const S&) { return std::string("Press 'r' key to reset the camera."); }},
@@ -57,23 +77,19 @@ const KeyTable<VBOTestsKeyState>& vboTestsKeyTable()
          {
              return std::string("Press 'b' key to toggle ") + (s.blackOrWhiteBackground ? "Black" : "White") +
                     " background.";
-         }},
+         },
+         effect("black-background", 2)},
         {'w', nullptr, [](S& s, KeyResult&) { s.wireframe = toggled(s.wireframe); },
          [](const S& s) { return onOffLine("Toggle Wireframe: ", s.wireframe); },
          [](const S& s)
-         { return std::string("Press 'w' key to toggle Wireframe ") + (s.wireframe == 1 ? "off." : "on."); }},
-        {'u', nullptr, [](S& s, KeyResult&) { s.showUIInformation = toggled(s.showUIInformation); },
-         [](const S& s) { return onOffLine("Toggle UI Information: ", s.showUIInformation); },
-         [](const S& s)
-         {
-             return std::string("Press 'u' key to toggle UI Information Display ") +
-                    (s.showUIInformation == 1 ? "off." : "on.");
-         }},
-        {27, nullptr, [](S&, KeyResult& result) { result.leaveMainLoop = true; },
-         [](const S&) { return escapeLogLine(testName(vboTestsNumber)); }, nullptr},
-        {specialKey(1), nullptr, chooseDrawMode<DRAW_ARRAYS>, drawModeLine, nullptr},
-        {specialKey(2), nullptr, chooseDrawMode<DRAW_ELEMENTS>, drawModeLine, nullptr},
-        {specialKey(3), nullptr, chooseDrawMode<DRAW_RANGE_ELEMENTS>, drawModeLine, nullptr},
+         { return std::string("Press 'w' key to toggle Wireframe ") + (s.wireframe == 1 ? "off." : "on."); },
+         effect("wireframe", 1)},
+        uiInformationKeyRow<S, uiInformationFlag, uiInformationLogLabel, uiInformationHUDText>(effect("hud", 3)),
+        escapeKeyRow<S, vboTestsName>(),
+        {specialKey(1), nullptr, chooseDrawMode<DRAW_ARRAYS>, drawModeLine, nullptr, method("draw-arrays", 1)},
+        {specialKey(2), nullptr, chooseDrawMode<DRAW_ELEMENTS>, drawModeLine, nullptr, method("draw-elements", 2)},
+        {specialKey(3), nullptr, chooseDrawMode<DRAW_RANGE_ELEMENTS>, drawModeLine, nullptr,
+         method("draw-range-elements", 3)},
     };
     return table;
 }
@@ -104,4 +120,27 @@ std::vector<HUDLine> vboTestsHUDLines(const VBOTestsKeyState& state, int screenH
         {1, 25, keyText('v')},
         {1, 10, keyText('u')},
     };
+}
+
+std::vector<KeyListing> vboTestsKeyListing()
+{
+    std::vector<KeyListing> listing;
+    appendKeyListing(vboTestsKeyTable(),
+                     [](auto use)
+                     {
+                         SceneView view;
+                         DrawMode currentVBOTest = DRAW_ARRAYS;
+                         S state{view.useVSynch, view.autoRotate,        view.blackOrWhiteBackground,
+                                 view.wireframe, view.showUIInformation, currentVBOTest};
+                         use(state);
+                     },
+                     listing);
+    return listing;
+}
+
+BuiltInSetsDescription vboTestsBuiltInSets()
+{
+    BuiltInSetsDescription sets = taggedBuiltInSets(vboTestsKeyListing());
+    sets.lighting = {{"unlit", ""}};
+    return sets;
 }

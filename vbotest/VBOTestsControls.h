@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+// The test's name: its window title and its Escape line.
+inline constexpr char vboTestsName[] = "VBO Tests";
+
 enum DrawMode
 {
     DRAW_ARRAYS = 0,
@@ -40,3 +43,9 @@ KeyResult applyVBOTestsSpecialKey(int key, VBOTestsKeyState& state);
 // The HUD of test 1 in a window screenHeight pixels high: the settings at the
 // top left, the key hints at the bottom left.
 std::vector<HUDLine> vboTestsHUDLines(const VBOTestsKeyState& state, int screenHeight);
+
+// Every row of the key table, with its log and HUD text from the start state.
+std::vector<KeyListing> vboTestsKeyListing();
+
+// The built-in benchmark sets: the tagged rows, and the start state as the one lighting scenario.
+BuiltInSetsDescription vboTestsBuiltInSets();

@@ -1,3 +1,4 @@
+#include "app/TestList.h"
 #include "JsonReader.h"
 #include "benchmark/BenchmarkPlan.h"
 #include "benchmark/BenchmarkResults.h"
@@ -360,6 +361,7 @@ TEST(BenchmarkPlan, BadInputIsOneLineAndNothingIsCreated)
     {
         BenchmarkOptions options;
         options.test = c.test;
+        options.sets = testListEntry(c.test).benchmarkSets();
         options.scenarios = c.scenarios;
         options.resultsPrefix = c.results;
         options.screenshotFolder = c.screenshots;
@@ -372,6 +374,7 @@ TEST(BenchmarkPlan, BadInputIsOneLineAndNothingIsCreated)
 
     BenchmarkOptions options;
     options.test = 2;
+    options.sets = testListEntry(2).benchmarkSets();
     options.scenarios = "production";
     options.resultsPrefix = folder + "/run";
     options.screenshotFolder = folder;

@@ -1,3 +1,4 @@
+#include "app/TestList.h"
 #include "benchmark/BenchmarkKeys.h"
 #include "benchmark/BuiltInSets.h"
 #include "benchmark/ScenarioParsing.h"
@@ -38,28 +39,6 @@ TEST(BenchmarkKeys, NamesAndCodes)
         EXPECT_EQ(c.text, key.name);
         EXPECT_EQ(c.special, key.special) << c.text;
         EXPECT_EQ(c.code, key.code) << c.text;
-    }
-}
-
-TEST(BenchmarkKeys, HudRefusesGeometryStageAndTessellationKeysOnly)
-{
-    const std::vector<std::string> noGeometryShaders = {"CurrentGeometryShader: Not Supported!",
-                                                        "CurrentLODModel: NO USE"};
-    const std::vector<std::string> noTessellation = {"CurrentGeometryShader: PASS THRU",
-                                                     "CurrentLODModel: Not Supported!"};
-    struct Case
-    {
-        const char* key;
-        bool refusedWithoutGS;
-        bool refusedWithoutTessellation;
-    } cases[] = {{"F7", false, false}, {"F8", true, false}, {"F9", true, false},  {"F10", false, true},
-                 {"F11", true, true},  {"F12", true, true}, {"F5", false, false}, {"8", false, false}};
-    for (const Case& c : cases)
-    {
-        BenchmarkKey key;
-        ASSERT_TRUE(parseKeyName(c.key, key));
-        EXPECT_EQ(c.refusedWithoutGS, hudRefusesKey(key, noGeometryShaders)) << c.key;
-        EXPECT_EQ(c.refusedWithoutTessellation, hudRefusesKey(key, noTessellation)) << c.key;
     }
 }
 
@@ -145,10 +124,10 @@ TEST(ScenarioParsing, UnknownKeyMessageNamesExactlyThePressableKeys)
 TEST(BuiltInSets, EverySetOfEveryTestParsesWithUniqueNames)
 {
     for (int test = 1; test <= 3; ++test)
-        for (const std::string& set : builtInSetNames(test))
+        for (const std::string& set : builtInSetNames(testListEntry(test).benchmarkSets()))
         {
             std::string text;
-            ASSERT_TRUE(builtInSetText(test, set, text)) << test << " " << set;
+            ASSERT_TRUE(builtInSetText(testListEntry(test).benchmarkSets(), set, text)) << test << " " << set;
             const ScenarioParseResult parsed = parseScenarioText(text);
             ASSERT_TRUE(parsed.ok()) << test << " " << set << ": " << parsed.error;
             std::set<std::string> names;
@@ -163,7 +142,7 @@ TEST(BuiltInSets, ContentsPerTest)
     auto scenarios = [](int test, const char* set)
     {
         std::string text;
-        EXPECT_TRUE(builtInSetText(test, set, text));
+        EXPECT_TRUE(builtInSetText(testListEntry(test).benchmarkSets(), set, text));
         return parseScenarioText(text).scenarios;
     };
     auto find = [](const std::vector<Scenario>& list, const std::string& name) -> const Scenario*
@@ -175,9 +154,9 @@ TEST(BuiltInSets, ContentsPerTest)
     };
 
     std::string unused;
-    EXPECT_FALSE(builtInSetText(1, "production", unused));
-    EXPECT_FALSE(builtInSetText(3, "production", unused));
-    EXPECT_FALSE(builtInSetText(2, "method", unused));
+    EXPECT_FALSE(builtInSetText(testListEntry(1).benchmarkSets(), "production", unused));
+    EXPECT_FALSE(builtInSetText(testListEntry(3).benchmarkSets(), "production", unused));
+    EXPECT_FALSE(builtInSetText(testListEntry(2).benchmarkSets(), "method", unused));
     EXPECT_TRUE(isBuiltInSetName("production"));
     EXPECT_FALSE(isBuiltInSetName("methods.txt"));
 

@@ -6,7 +6,8 @@
 // scenes' log lines are checked by their own controls tests.
 
 #include "framework/SceneControls.h"
-#include "framework/TestList.h"
+#include "app/TestList.h"
+#include "benchmark/ScenarioParsing.h"
 #include "modelloader/ModelLoaderControls.h"
 #include "superquadrics/SuperQuadricsControls.h"
 #include "vbotest/VBOTestsControls.h"
@@ -185,7 +186,7 @@ TEST(KeyTables, EachTestLeavesWithItsOwnName)
 
 TEST(TestList, NumbersAndNamesOfTheThreeTests)
 {
-    ASSERT_EQ(3u, testCount);
+    ASSERT_EQ(3u, testList().size());
     EXPECT_STREQ("VBO Tests", testName(1));
     EXPECT_STREQ("Super Quadrics Tests", testName(2));
     EXPECT_STREQ("Model Loader Tests", testName(3));
@@ -193,8 +194,8 @@ TEST(TestList, NumbersAndNamesOfTheThreeTests)
     for (int number : {0, 4, -1, 1000})
         EXPECT_EQ(1, testListEntry(number).number) << number;
     EXPECT_EQ(3, defaultTestNumber);
-    for (std::size_t i = 0; i < testCount; ++i)
-        EXPECT_EQ(i, testListIndex(testList[i].number));
+    for (const TestListEntry& entry : testList())
+        EXPECT_EQ(&entry, &testListEntry(entry.number));
 }
 
 // Test 1: every key with its log line, in
@@ -280,4 +281,71 @@ TEST(VBOTestsKeys, HUDAtTheStartAndAfterKeys)
         {1, 10, "Press 'u' key to toggle UI Information Display on."},
     };
     EXPECT_EQ(after, vboTestsHUDLines(state, 300));
+}
+
+// What the benchmark learns from a key: it acted, its condition refused it, or it acted while the HUD
+// shows "Not Supported!" for the geometry stage.
+TEST(KeyTables, OutcomeOfEachKeyOnDriversWithoutAFeature)
+{
+    SceneCapabilities noGeometryShaders = fullDriver();
+    noGeometryShaders.geometryShader = false;
+    SceneCapabilities noTessellation = fullDriver();
+    noTessellation.tessellation = false;
+    const KeyOutcome done = KeyOutcome::Done, refused = KeyOutcome::Refused,
+                     notSupported = KeyOutcome::NotSupported;
+    struct Case
+    {
+        int key; // GLUT special key, or a character
+        bool special;
+        KeyOutcome withoutGeometryShaders;
+        KeyOutcome withoutTessellation;
+    } cases[] = {{7, true, done, done},         {8, true, notSupported, done}, {9, true, notSupported, done},
+                 {10, true, done, refused},     {11, true, notSupported, refused},
+                 {12, true, notSupported, refused}, {5, true, done, done},  {'8', false, refused, refused},
+                 {'f', false, done, done},      {'{', false, KeyOutcome::NoRow, KeyOutcome::NoRow}};
+    for (const Case& c : cases)
+        for (const SceneCapabilities* driver : {&noGeometryShaders, &noTessellation})
+        {
+            ModelLoaderSettings settings;
+            SceneView view;
+            const SceneKeyResult result = c.special ? applyModelLoaderSpecialKey(c.key, settings, view, *driver)
+                                                    : applyModelLoaderKey(static_cast<unsigned char>(c.key),
+                                                                          settings, view, *driver);
+            EXPECT_EQ(driver == &noGeometryShaders ? c.withoutGeometryShaders : c.withoutTessellation, result.outcome)
+                << c.key << (driver == &noGeometryShaders ? " without geometry shaders" : " without tessellation");
+            EXPECT_EQ(result.outcome == KeyOutcome::Refused || result.outcome == KeyOutcome::NoRow,
+                      result.logLine.empty())
+                << c.key;
+        }
+}
+
+// "-list": one entry per key of each test's key list above, and every built-in set's scenarios parse and
+// press only keys the test lists.
+TEST(TestList, KeyListingAndBuiltInSetsFollowTheTables)
+{
+    for (const auto& [test, testKeys] : keysOfEachTest())
+    {
+        SCOPED_TRACE(testName(test));
+        const TestListEntry& entry = testListEntry(test);
+        std::multiset<std::string> listed;
+        for (const KeyListing& key : entry.keys())
+            listed.insert(key.key);
+        std::multiset<std::string> expected;
+        for (const KeyName& key : testKeys)
+            expected.insert(key.name == "Esc" ? "Escape" : key.name);
+        EXPECT_EQ(expected, listed);
+
+        const BuiltInSetsDescription sets = entry.benchmarkSets();
+        for (const std::string& name : builtInSetNames(sets))
+        {
+            std::string text;
+            ASSERT_TRUE(builtInSetText(sets, name, text)) << name;
+            const ScenarioParseResult parsed = parseScenarioText(text);
+            ASSERT_TRUE(parsed.ok()) << name << ": " << parsed.error;
+            EXPECT_FALSE(parsed.scenarios.empty()) << name;
+            for (const Scenario& scenario : parsed.scenarios)
+                for (const BenchmarkKey& key : scenario.keys)
+                    EXPECT_EQ(1u, listed.count(key.name)) << name << " " << scenario.name << " " << key.name;
+        }
+    }
 }

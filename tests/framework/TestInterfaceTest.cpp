@@ -31,13 +31,19 @@ class ProbeTest : public TestInterface
         beginChangeSize(width, height);
         endChangeSize();
     }
-    void keyboard(unsigned char key, int, int) override
+    KeyOutcome keyboard(unsigned char key, int, int) override
     {
         if (key == 'r')
             resetCamera();
         updateHUD = true;
+        return KeyOutcome::Done;
     }
-    void specialKeys(int, int, int) override { updateHUD = true; }
+    KeyOutcome specialKeys(int, int, int) override
+    {
+        updateHUD = true;
+        return KeyOutcome::Done;
+    }
+    SceneFigures sceneFigures() const override { return {}; }
     void close() override { releaseBaseResources(); }
     std::vector<HUDLine> hudLines() const override
     {

@@ -126,10 +126,11 @@ class BareTest : public TestInterface
     }
     void renderScene() override {}
     void changeSize(int, int) override {}
-    void keyboard(unsigned char, int, int) override {}
-    void specialKeys(int, int, int) override {}
+    KeyOutcome keyboard(unsigned char, int, int) override { return KeyOutcome::NoRow; }
+    KeyOutcome specialKeys(int, int, int) override { return KeyOutcome::NoRow; }
     void close() override { releaseBaseResources(); }
     std::vector<HUDLine> hudLines() const override { return {}; }
+    SceneFigures sceneFigures() const override { return {}; }
 };
 
 class TextureLoadingTest : public ::testing::Test

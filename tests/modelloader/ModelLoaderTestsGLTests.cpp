@@ -1,6 +1,7 @@
 // The model loader test on the real driver: the real class built on small models the tests write, driven
 // through its keyboard and special-key operations, its frames read back before the buffer swap.
 
+#include "framework/ScenePasses.h"
 #include "modelloader/ModelLoaderTests.h"
 #include "shaders/OpenGLShaderSurfaceLightingLODModels.h"
 
@@ -1102,8 +1103,8 @@ TEST_F(ModelLoaderTestsGL, TessellatedPolygonsDrawnAsLinesLeaveTheHeapWhole)
                 frame();
                 EXPECT_EQ(lineSmoothing, glIsEnabled(GL_LINE_SMOOTH) != GL_FALSE)
                     << mode << " F" << method << " " << angle;
-                EXPECT_FALSE(Tessaloom::OpenGLShaderSurfaceLightingLODModels::setFacingFromNormal(false))
-                    << mode << " F" << method << " " << angle;
+                for (const auto& program : test->lightingLODShaders)
+                    EXPECT_FALSE(program && program->getFacingFromNormal()) << mode << " F" << method << " " << angle;
                 EXPECT_GT(nonBackgroundPixels(lastFrame), 500) << mode << " F" << method << " " << angle;
             }
         }
@@ -1154,4 +1155,160 @@ TEST_F(ModelLoaderTestsGL, ResizesWithEnvironmentMappingLeaveNoTargetsBehind)
     }
     test->changeSize(width, height);
     EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned"));
+}
+
+namespace
+{
+// The GL state a pass of the scene may touch, as the caller sees it.
+struct PassState
+{
+    std::vector<GLboolean> enables;
+    std::vector<GLint> values;
+    GLfloat lineWidth = 0.0f;
+
+    bool operator==(const PassState& other) const
+    {
+        return enables == other.enables && values == other.values && lineWidth == other.lineWidth;
+    }
+};
+
+// The enables of PassState, in order; the lighting states and the stencil test last (the outline forces them).
+const GLenum passEnables[] = {GL_TEXTURE_2D,  GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_CULL_FACE, GL_FOG,
+                              GL_LINE_SMOOTH, GL_DEPTH_TEST,    GL_LIGHTING,      GL_NORMALIZE, GL_LIGHT0,
+                              GL_LIGHT1,      GL_COLOR_MATERIAL, GL_VERTEX_PROGRAM_TWO_SIDE, GL_STENCIL_TEST};
+constexpr std::size_t outlineForcedEnables = 7;
+
+PassState passState(bool tessellation)
+{
+    PassState state;
+    for (GLenum cap : passEnables)
+        state.enables.push_back(glIsEnabled(cap));
+    for (GLenum name : {GL_ACTIVE_TEXTURE, GL_CURRENT_PROGRAM, GL_ARRAY_BUFFER_BINDING, GL_ELEMENT_ARRAY_BUFFER_BINDING})
+    {
+        GLint value = 0;
+        glGetIntegerv(name, &value);
+        state.values.push_back(value);
+    }
+    // Unit 0's texture and environment mode.
+    GLint active = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    glActiveTexture(GL_TEXTURE0);
+    GLint binding = 0, environmentMode = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &environmentMode);
+    glActiveTexture(static_cast<GLenum>(active));
+    state.values.push_back(binding);
+    state.values.push_back(environmentMode);
+    GLint polygonMode[2] = {0, 0};
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    state.values.push_back(polygonMode[0]);
+    state.values.push_back(polygonMode[1]);
+    GLint patchVertices = 0;
+    if (tessellation)
+        glGetIntegerv(GL_PATCH_VERTICES, &patchVertices);
+    state.values.push_back(patchVertices);
+    glGetFloatv(GL_LINE_WIDTH, &state.lineWidth);
+    return state;
+}
+
+std::string describe(const PassState& state)
+{
+    std::ostringstream text;
+    text << "enables";
+    for (GLboolean on : state.enables)
+        text << " " << int(on);
+    text << " | active texture, program, array buffer, index buffer, unit-0 texture, env mode, polygon modes, "
+            "patch size:";
+    for (GLint value : state.values)
+        text << " " << value;
+    text << " | line width " << state.lineWidth;
+    return text.str();
+}
+} // namespace
+
+// Every pass of test 3 leaves the caller's GL state as it found it, across a table of settings: texturing,
+// sphere and environment mapping (in the environment pass and the scene pass), tessellated patches of two
+// sizes, wireframe, the outline pass and the stencil outline helper. The caller's state is set to values
+// no pass uses (a patch size of 5, 2D texturing and S/T generation on, GL_REPLACE, another texture, line
+// width 2). The stencil outline forces what its steps say: line width 1, filled polygons, the stencil test
+// off and the six lighting states on.
+TEST_F(ModelLoaderTestsGL, PassesPutBackTheStateTheyChange)
+{
+    writePly(directory + "mixed.ply",
+             {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {2, -1, 0}, {3, -1, 0}, {3, 1, 0}, {2, 1, 0}},
+             {{0, 1, 2}, {0, 2, 3}, {4, 5, 6, 7}});
+    start("mixed.ply");
+    const bool tessellation = test->capabilities.tessellation;
+    frame();
+    GLuint callerTexture = 0;
+    glGenTextures(1, &callerTexture);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<int> specialKeys;
+        std::string keys;
+    } cases[] = {
+        {"plain, fixed pipeline", {}, "1"},
+        {"texturing, phong", {}, "2t"},
+        {"sphere mapping, fixed pipeline", {}, "1s"},
+        {"environment mapping, fixed pipeline", {}, "1e"},
+        {"environment mapping, phong", {}, "2e"},
+        {"tessellation, texturing", {GLUT_KEY_F10}, "2t"},
+        {"tessellation with a geometry stage, environment mapping", {GLUT_KEY_F11}, "2e"},
+        {"wireframe, outline", {}, "2wj"},
+        {"high-quality outline, tessellation", {GLUT_KEY_F10}, "2k"},
+        {"motion blur, texturing", {GLUT_KEY_F6}, "1t"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (test)
+        {
+            test->close(); // a fresh test per case
+            test.reset();
+        }
+        start("mixed.ply");
+        for (int k : c.specialKeys)
+            special(k);
+        for (char k : c.keys)
+            key(static_cast<unsigned char>(k));
+        frame(); // builds the caches and targets the pass uses
+
+        for (bool environmentPass : {true, false})
+            for (bool outlinePass : {false, true})
+            {
+                if (environmentPass && outlinePass)
+                    continue;
+                glEnable(GL_TEXTURE_2D);
+                glEnable(GL_TEXTURE_GEN_S);
+                glEnable(GL_TEXTURE_GEN_T);
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, callerTexture);
+                glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+                glLineWidth(2.0f);
+                if (tessellation)
+                    glPatchParameteri(GL_PATCH_VERTICES, 5);
+                const PassState before = passState(tessellation);
+                test->renderModelPass(environmentPass, outlinePass);
+                const PassState after = passState(tessellation);
+                EXPECT_EQ(describe(before), describe(after))
+                    << "renderModelPass(" << environmentPass << ", " << outlinePass << ")";
+            }
+
+        PassState before = passState(tessellation);
+        const float outlineColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        drawWithStencilOutline(*test, test->capabilities, test->lightingLODShaders, outlineColour,
+                               [this](bool outlinePass) { test->renderModelPass(false, outlinePass); });
+        PassState after = passState(tessellation);
+        // Forced by the outline's steps: line width, polygon mode, the stencil test and the lighting states.
+        after.lineWidth = before.lineWidth;
+        after.values[6] = before.values[6];
+        after.values[7] = before.values[7];
+        for (std::size_t i = std::size(passEnables) - outlineForcedEnables; i < std::size(passEnables); ++i)
+            after.enables[i] = before.enables[i];
+        EXPECT_EQ(describe(before), describe(after)) << "drawWithStencilOutline";
+        EXPECT_EQ(GL_NO_ERROR, glGetError());
+    }
+    glDeleteTextures(1, &callerTexture);
 }

@@ -496,7 +496,7 @@ class ShaderPictures : public ::testing::Test
             look.texturing, look.sphericalMapping, look.environmentMapping, look.enforceColor,
             look.whiteBackground, look.fog, look.opacity, look.timer);
         glPatchParameteri(GL_PATCH_VERTICES, cornersPerPatch);
-        OpenGLShaderSurfaceLightingLODModels::matchPatchSize(cornersPerPatch);
+        program.matchPatchSize(cornersPerPatch);
         GLuint query = 0;
         glGenQueries(1, &query);
         glBeginQuery(GL_PRIMITIVES_GENERATED, query);
@@ -1098,7 +1098,7 @@ TEST_F(ShaderPictures, ControlStageOutputsOneControlPointPerPatchCorner)
         SCOPED_TRACE(std::to_string(c.first) + " vertices per patch, matched after setUniforms");
         setUniforms();
         glPatchParameteri(GL_PATCH_VERTICES, c.first);
-        OpenGLShaderSurfaceLightingLODModels::matchPatchSize(c.first);
+        program.matchPatchSize(c.first);
         EXPECT_EQ(c.second, outputVertices());
     }
     glUseProgram(0);
@@ -1106,7 +1106,7 @@ TEST_F(ShaderPictures, ControlStageOutputsOneControlPointPerPatchCorner)
 
     // Not current any more: matching changes nothing.
     const GLuint before = program.getProgramObject();
-    OpenGLShaderSurfaceLightingLODModels::matchPatchSize(4);
+    program.matchPatchSize(4);
     EXPECT_EQ(before, program.getProgramObject());
     GLint current = -1;
     glGetIntegerv(GL_CURRENT_PROGRAM, &current);

@@ -485,6 +485,16 @@ TEST(TessellatedLines, ChangeOnlyWhereTheDriverFailsAndPutBackWhatWasThere)
         {true, true, FIXED_PIPELINE, false},  // no program draws the patches
     };
     const bool initialSmoothing = glIsEnabled(GL_LINE_SMOOTH) != GL_FALSE;
+    // Two programs (not built: the setting is the object's) and an empty slot.
+    SurfaceLightingLODShaders programs;
+    programs[0] = std::make_unique<OpenGLShaderSurfaceLightingLODModels>(nullptr, false, false);
+    programs[2] = std::make_unique<OpenGLShaderSurfaceLightingLODModels>(nullptr, true, true);
+    const auto facing = [&programs](bool on)
+    {
+        const bool first = programs[0]->setFacingFromNormal(on);
+        EXPECT_EQ(first, programs[2]->setFacingFromNormal(on));
+        return first;
+    };
     for (const Case& c : cases)
     {
         for (bool smoothing : {true, false})
@@ -500,18 +510,17 @@ TEST(TessellatedLines, ChangeOnlyWhereTheDriverFailsAndPutBackWhatWasThere)
             else
                 glDisable(GL_LINE_SMOOTH);
 
-            const TessellatedLines outer = beginTessellatedLines(settings, capabilities);
+            const TessellatedLines outer = beginTessellatedLines(settings, capabilities, programs);
             EXPECT_EQ(c.changes, outer.changed);
             EXPECT_EQ(smoothing && !c.changes, glIsEnabled(GL_LINE_SMOOTH) != GL_FALSE);
-            EXPECT_EQ(c.changes, OpenGLShaderSurfaceLightingLODModels::setFacingFromNormal(c.changes));
-            const TessellatedLines inner = beginTessellatedLines(settings, capabilities);
+            EXPECT_EQ(c.changes, facing(c.changes));
+            const TessellatedLines inner = beginTessellatedLines(settings, capabilities, programs);
             endTessellatedLines(inner);
-            EXPECT_EQ(c.changes, OpenGLShaderSurfaceLightingLODModels::setFacingFromNormal(c.changes))
-                << "the inner end leaves the outer setting";
+            EXPECT_EQ(c.changes, facing(c.changes)) << "the inner end leaves the outer setting";
             endTessellatedLines(outer);
 
             EXPECT_EQ(smoothing, glIsEnabled(GL_LINE_SMOOTH) != GL_FALSE) << c.fault << c.lod << c.model;
-            EXPECT_FALSE(OpenGLShaderSurfaceLightingLODModels::setFacingFromNormal(false));
+            EXPECT_FALSE(facing(false));
         }
     }
     if (initialSmoothing)
