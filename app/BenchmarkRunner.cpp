@@ -1,7 +1,7 @@
 #include "app/BenchmarkRunner.h"
 
 #include "benchmark/BenchmarkMachine.h"
-#include "framework/Platform.h"
+#include "platform/Platform.h"
 #include "app/TestList.h"
 
 #include <GL/freeglut.h>

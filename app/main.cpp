@@ -5,7 +5,7 @@
 #include "app/CommandLine.h"
 #include "app/Screenshot.h"
 #include "benchmark/BenchmarkPlan.h"
-#include "framework/Platform.h"
+#include "platform/Platform.h"
 #include "app/TestList.h"
 #include "app/TestListing.h"
 

@@ -1,7 +1,7 @@
 #include "framework/TestInterface.h"
 
-#include "framework/Platform.h"
-#include "modelloader/TextureLoading.h"
+#include "platform/Platform.h"
+#include "framework/TextureLoading.h"
 #include "shaders/ProgramVariantAging.h"
 
 #include <GL/freeglut.h>
@@ -336,7 +336,7 @@ void TestInterface::drawFullScreenTexturedQuad(GLuint texture)
     setSceneLightingStates(true);
 }
 
-// The test's image, read and fitted by the texture fitting (modelloader/TextureLoading.h),
+// The test's image, read and fitted by the texture fitting (framework/TextureLoading.h),
 // uploaded to texture unit 0 with linear filtering, repeat wrapping and sphere-map
 // coordinate generation modes (generation itself is enabled by the test that draws).
 void TestInterface::prepareTexture()
