@@ -151,20 +151,18 @@ void TestInterface::finishFrame()
     if (error != GL_NO_ERROR)
         std::cout << "renderScene() glGetError() returned: " << gluErrorString(error) << std::endl;
     const double now = secondsNow();
-    const std::string slowFrame = slowFrameWarning.frameEnded(now, heavySettings());
-    if (!slowFrame.empty())
-        std::cout << slowFrame << std::endl;
+    const double slowFrameSeconds = slowFrameWarning.frameEnded(now);
+    if (slowFrameSeconds > 0.0)
+        std::cout << slowFrameLine(slowFrameSeconds, heavySettingsText()) << std::endl;
     Tessaloom::ProgramVariantAging::frameEnded(now);
     if (Tessaloom::ProgramVariantAging::variantsFreedAtLastEnd())
         freedHeapReturn.heapFreed();
     freedHeapReturn.frameEnded(now);
 }
 
-HeavySettings TestInterface::heavySettings() const
+std::string TestInterface::heavySettingsText() const
 {
-    HeavySettings settings;
-    settings.motionBlur = useMotionBlurForScene;
-    return settings;
+    return std::string();
 }
 
 void TestInterface::releaseBaseResources()
