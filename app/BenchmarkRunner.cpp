@@ -5,8 +5,8 @@
 #include "app/TestList.h"
 #include "benchmark/BenchmarkMachine.h"
 #include "framework/PassTimer.h"
-#include "framework/Platform.h"
 #include "modelloader/ModelLoaderTests.h"
+#include "platform/Platform.h"
 #include "shaders/ShaderLibraryLoader.h"
 
 #include <GL/freeglut.h>

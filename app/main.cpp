@@ -7,11 +7,11 @@
 #include "app/DataFolders.h"
 #include "app/ExitStatus.h"
 #include "app/Screenshot.h"
-#include "benchmark/BenchmarkPlan.h"
-#include "framework/PassTimer.h"
-#include "framework/Platform.h"
 #include "app/TestList.h"
 #include "app/TestListing.h"
+#include "benchmark/BenchmarkPlan.h"
+#include "framework/PassTimer.h"
+#include "platform/Platform.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>

@@ -1,6 +1,6 @@
 #include "framework/FreedHeapReturn.h"
 
-#include "framework/Platform.h"
+#include "platform/Platform.h"
 
 bool FreedHeapReturn::checkDue(double nowSeconds)
 {

@@ -1,6 +1,6 @@
 #include "framework/PassTimer.h"
 
-#include "framework/Platform.h"
+#include "platform/Platform.h"
 
 #include <algorithm>
 

@@ -639,3 +639,15 @@ std::string videoMemoryDifferenceText(int32_t memoryAtLastRebuild, int32_t memor
     const long difference = std::labs(static_cast<long>(memoryAtLastRebuild) - static_cast<long>(memoryNow));
     return "Memory difference from last Test Scenario: " + std::to_string(difference);
 }
+
+std::string sceneHeavySettingsText(int tessellationLevel, const std::string& testPart, int outline, bool motionBlur)
+{
+    std::string text = tessellationLevel > 0 ? "tessellation level " + std::to_string(tessellationLevel)
+                                             : std::string("tessellation off");
+    if (!testPart.empty())
+        text += ", " + testPart;
+    static const char* const outlines[] = {"outline off", "outline on", "high-quality outline"};
+    text += std::string(", ") + outlines[(outline >= 0 && outline <= 2) ? outline : 0];
+    text += std::string(", motion blur ") + (motionBlur ? "on" : "off");
+    return text;
+}

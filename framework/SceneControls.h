@@ -150,6 +150,11 @@ const char* lodModelLogName(Tessaloom::LODModel model);
 // "Positional Lights" or "Directional Lights".
 const char* lightsText(int32_t usePositionalLights);
 
+// What makes a shaded scene's frames heavy, for the slow-frame line: "tessellation level 32"
+// (or "tessellation off" for level 0), the test's own part when not empty ("layers 5, steps 38"),
+// "outline off" / "outline on" / "high-quality outline" (outline 0, 1, 2) and "motion blur on/off".
+std::string sceneHeavySettingsText(int tessellationLevel, const std::string& testPart, int outline, bool motionBlur);
+
 // ---- HUD lines ----
 
 // x of the top-centre block: (screenWidth - 297) / 2, rounding towards zero.

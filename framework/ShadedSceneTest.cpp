@@ -57,13 +57,11 @@ bool ShadedSceneTest::isTessellationActive() const
     return sceneSettings.isTessellationActive(capabilities);
 }
 
-HeavySettings ShadedSceneTest::heavySettings() const
+std::string ShadedSceneTest::heavySettingsText() const
 {
-    HeavySettings settings = TestInterface::heavySettings();
-    settings.shadedScene = true;
-    settings.tessellationLevel = isTessellationActive() ? static_cast<int>(sceneSettings.tessellationLevel) : 0;
-    settings.outline = sceneSettings.useHighQualityOutline != 0 ? 2 : (sceneSettings.useOutline != 0 ? 1 : 0);
-    return settings;
+    const int outline = sceneSettings.useHighQualityOutline != 0 ? 2 : (sceneSettings.useOutline != 0 ? 1 : 0);
+    return sceneHeavySettingsText(isTessellationActive() ? static_cast<int>(sceneSettings.tessellationLevel) : 0,
+                                  heavyGeometryText(), outline, useMotionBlurForScene);
 }
 
 void ShadedSceneTest::clearSceneTarget() const

@@ -39,7 +39,10 @@ class ShadedSceneTest : public TestInterface
     KeyOutcome specialKeys(int key, int x, int y) final;
     void close() final;
 
-    HeavySettings heavySettings() const override;
+    // "tessellation level 32, <heavyGeometryText>, high-quality outline, motion blur on".
+    std::string heavySettingsText() const override;
+    // The test's own part of it ("layers 5, steps 38"); empty by default.
+    virtual std::string heavyGeometryText() const { return std::string(); }
 
     // Patches are drawn: the driver tessellates, LOD is on and a shader lighting model is chosen.
     bool isTessellationActive() const;

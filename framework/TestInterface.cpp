@@ -1,8 +1,8 @@
 #include "framework/TestInterface.h"
 
 #include "framework/PassTimer.h"
-#include "framework/Platform.h"
-#include "modelloader/TextureLoading.h"
+#include "framework/TextureLoading.h"
+#include "platform/Platform.h"
 #include "shaders/ProgramVariantAging.h"
 
 #include <GL/freeglut.h>
@@ -153,20 +153,18 @@ void TestInterface::finishFrame()
     if (error != GL_NO_ERROR)
         std::cout << "renderScene() glGetError() returned: " << gluErrorString(error) << std::endl;
     const double now = secondsNow();
-    const std::string slowFrame = slowFrameWarning.frameEnded(now, heavySettings());
-    if (!slowFrame.empty())
-        std::cout << slowFrame << std::endl;
+    const double slowFrameSeconds = slowFrameWarning.frameEnded(now);
+    if (slowFrameSeconds > 0.0)
+        std::cout << slowFrameLine(slowFrameSeconds, heavySettingsText()) << std::endl;
     Tessaloom::ProgramVariantAging::frameEnded(now);
     if (Tessaloom::ProgramVariantAging::variantsFreedAtLastEnd())
         freedHeapReturn.heapFreed();
     freedHeapReturn.frameEnded(now);
 }
 
-HeavySettings TestInterface::heavySettings() const
+std::string TestInterface::heavySettingsText() const
 {
-    HeavySettings settings;
-    settings.motionBlur = useMotionBlurForScene;
-    return settings;
+    return std::string();
 }
 
 void TestInterface::releaseBaseResources()
@@ -358,7 +356,7 @@ void TestInterface::drawFullScreenTexturedQuad(GLuint texture)
     setSceneLightingStates(true);
 }
 
-// The test's image, read and fitted by the texture fitting (modelloader/TextureLoading.h),
+// The test's image, read and fitted by the texture fitting (framework/TextureLoading.h),
 // uploaded to texture unit 0 with linear filtering, repeat wrapping and sphere-map
 // coordinate generation modes (generation itself is enabled by the test that draws).
 void TestInterface::prepareTexture()

@@ -127,8 +127,8 @@ class TestInterface : public SceneView
     // The triangles and vertices the scene submits per frame, and whether a rebuild is pending.
     virtual SceneFigures sceneFigures() const = 0;
 
-    // The settings a slow-frame report names: none in the base (test 1).
-    virtual HeavySettings heavySettings() const;
+    // The settings a slow-frame report names as what makes frames heavy: none in the base (test 1).
+    virtual std::string heavySettingsText() const;
 
     // Black text on the white background, white text on the black one.
     const float* hudTextColour() const;

@@ -1,6 +1,6 @@
 #include "modelloader/LargeBlockReuseScope.h"
 
-#include "framework/Platform.h"
+#include "platform/Platform.h"
 
 #include <malloc.h>
 

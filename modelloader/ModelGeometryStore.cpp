@@ -5,6 +5,7 @@
 #include "modelloader/LargeBlockReuseScope.h"
 #include "modelloader/ModelLoaderDescriptor.h"
 #include "modelloader/PlyHeaderCheck.h"
+#include "platform/Platform.h"
 
 #include <assimp/cimport.h>
 #include <assimp/postprocess.h>
@@ -26,44 +27,18 @@ static_assert(ModelGeometryStore::IMPORT_FLAGS == (aiProcess_ValidateDataStructu
 namespace
 {
 
-// Asks the kernel to back the untouched memory [begin, end) with transparent huge pages: filling tens of
-// megabytes page by page costs more in page faults than the writing itself.
-void adviseHugePages(const void* beginPointer, const void* endPointer)
-{
-    constexpr std::uintptr_t HUGE_PAGE = std::uintptr_t(2) << 20;
-    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(beginPointer);
-    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(endPointer);
-    const std::uintptr_t first = (begin + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
-    const std::uintptr_t last = end & ~(HUGE_PAGE - 1);
-    if (last > first)
-    {
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE); // advice only: ignore a refusal
-    }
-}
-
-// Gives the pages wholly inside [begin, end) back to the system at once, for a block about to be freed: in an
-// import the heap keeps what is freed (see LargeBlockReuseScope), so a temporary array would otherwise
-// stay resident until the import ends.
-void releasePages(const void* beginPointer, const void* endPointer)
-{
-    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(beginPointer) + page - 1) & ~(page - 1);
-    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(endPointer) & ~(page - 1);
-    if (last > first)
-    {
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED); // advice only: ignore a refusal
-    }
-}
-
+// A block about to be freed gives its pages back at once: in an import the heap keeps what is freed (see
+// LargeBlockReuseScope), so a temporary array would otherwise stay resident until the import ends.
 template <typename T> void freeLargeArray(std::vector<T>& array)
 {
-    releasePages(array.data(), array.data() + array.capacity());
+    platformReleasePages(array.data(), array.data() + array.capacity());
     array = std::vector<T>();
 }
 
+// Filling tens of megabytes page by page costs more in page faults than the writing itself.
 void adviseHugePages(ModelGeometryStore::FloatArray& array)
 {
-    adviseHugePages(array.data() + array.size(), array.data() + array.capacity());
+    platformAdviseHugePages(array.data() + array.size(), array.data() + array.capacity());
 }
 
 // A fresh array of count copies of value with room for capacity elements (at least count), in huge pages
@@ -72,7 +47,7 @@ template <typename T> std::vector<T> largeArray(std::size_t count, const T& valu
 {
     std::vector<T> array;
     array.reserve(std::max(count, capacity));
-    adviseHugePages(array.data(), array.data() + array.capacity());
+    platformAdviseHugePages(array.data(), array.data() + array.capacity());
     array.assign(count, value);
     return array;
 }

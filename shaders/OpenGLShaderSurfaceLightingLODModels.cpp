@@ -1,6 +1,7 @@
 #include "shaders/OpenGLShaderSurfaceLightingLODModels.h"
 
 #include "shaders/ProgramVariantDrawing.h"
+#include "shaders/ShaderStages.h"
 #include "shaders/SurfaceLightingHeaders.h"
 #include "shaders/SurfaceLightingUniforms.h"
 
@@ -10,11 +11,10 @@ namespace Tessaloom
 {
 namespace
 {
-// Stage masks: vertex 1, tessellation control 2, tessellation evaluation 4,
-// geometry 8, fragment 16.
-constexpr int fragmentStage = 16;
-constexpr int tessellationStages = 23;
-constexpr int tessellationAndGeometryStages = 31;
+constexpr int fragmentStage = fragmentStageBit;
+constexpr int tessellationStages =
+    vertexStageBit | tessellationControlStageBit | tessellationEvaluationStageBit | fragmentStageBit;
+constexpr int tessellationAndGeometryStages = tessellationStages | geometryStageBit;
 // Without a geometry stage the output-vertex count is not checked.
 constexpr int noGeometryOutputVertices = 256;
 // The lights whose kind (directional or positional) a variant fixes.
@@ -101,19 +101,7 @@ void OpenGLShaderSurfaceLightingLODModels::drawWithVariant(const UniformValueLis
     // The outline's variant (no lighting) stays one for every material.
     readLightingState(key);
     key.facingFromNormal = !key.enforceColor && facingFromNormal;
-    const auto build = [&]()
-    {
-        auto made = std::make_unique<OpenGLShaderSurfaceLightingLODModels>(driverInfo, useGeometryShader,
-                                                                           applyNormalsGeometry);
-        made->specialised = true;
-        made->specialisation = key;
-        made->buildShaderProgram();
-        return made;
-    };
-    OpenGLShaderSurfaceLightingLODModels& drawn = programToDraw(variants, key, *this, build);
-    drawn.useProgram();
-    drawn.setUniformValues(values);
-    drawnProgramObject = drawn.programObject;
+    drawSurfaceLightingVariant(*this, variants, key, values);
     lastValues = values;
     lastPatchVertices = std::clamp(patchVertices, 1, maxPatchCorners);
 }

@@ -67,6 +67,9 @@ class OpenGLShaderSurfaceLightingLODModels : public OpenGLShaderProgram
     ~OpenGLShaderSurfaceLightingLODModels() override;
 
   private:
+    template <typename Program>
+    friend Program& drawSurfaceLightingVariant(Program& general, ProgramVariantCache<Program>& variants,
+                                               const SurfaceLightingVariant& key, const UniformValueList& values);
     void drawWithVariant(const UniformValueList& values, int patchVertices);
 
     bool useGeometryShader;

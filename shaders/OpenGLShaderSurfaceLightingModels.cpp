@@ -1,6 +1,7 @@
 #include "shaders/OpenGLShaderSurfaceLightingModels.h"
 
 #include "shaders/ProgramVariantDrawing.h"
+#include "shaders/ShaderStages.h"
 #include "shaders/SurfaceLightingHeaders.h"
 #include "shaders/SurfaceLightingUniforms.h"
 
@@ -8,10 +9,9 @@ namespace Tessaloom
 {
 namespace
 {
-// Stage masks: vertex 1, geometry 8, fragment 16.
-constexpr int fragmentStage = 16;
-constexpr int vertexAndFragmentStages = 17;
-constexpr int vertexGeometryAndFragmentStages = 25;
+constexpr int fragmentStage = fragmentStageBit;
+constexpr int vertexAndFragmentStages = vertexStageBit | fragmentStageBit;
+constexpr int vertexGeometryAndFragmentStages = vertexStageBit | geometryStageBit | fragmentStageBit;
 // Without a geometry stage the output-vertex count is not checked.
 constexpr int noGeometryOutputVertices = 256;
 // The lights whose kind (directional or positional) a variant fixes.
@@ -90,18 +90,6 @@ void OpenGLShaderSurfaceLightingModels::drawWithVariant(const UniformValueList& 
         surfaceLightingVariantOf(values, directionalLightMask(maxSpecialisedLights));
     // The outline's variant (no lighting) stays one for every material.
     readLightingState(key);
-    const auto build = [&]()
-    {
-        auto made = std::make_unique<OpenGLShaderSurfaceLightingModels>(driverInfo, useGeometryShader,
-                                                                        applyNormalsGeometry);
-        made->specialised = true;
-        made->specialisation = key;
-        made->buildShaderProgram();
-        return made;
-    };
-    OpenGLShaderSurfaceLightingModels& drawn = programToDraw(variants, key, *this, build);
-    drawn.useProgram();
-    drawn.setUniformValues(values);
-    drawnProgramObject = drawn.programObject;
+    drawSurfaceLightingVariant(*this, variants, key, values);
 }
 } // namespace Tessaloom

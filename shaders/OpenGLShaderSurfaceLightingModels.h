@@ -49,6 +49,9 @@ class OpenGLShaderSurfaceLightingModels : public OpenGLShaderProgram
     std::size_t variantsBuilt() const { return variants.builtCount(); }
 
   private:
+    template <typename Program>
+    friend Program& drawSurfaceLightingVariant(Program& general, ProgramVariantCache<Program>& variants,
+                                               const SurfaceLightingVariant& key, const UniformValueList& values);
     // Makes the variant for these values current (building it the first time)
     // and sends them to it.
     void drawWithVariant(const UniformValueList& values);

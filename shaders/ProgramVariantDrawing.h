@@ -27,4 +27,27 @@ Program& programToDraw(ProgramVariantCache<Program>& variants, const SurfaceLigh
                                            });
     return variant.linkedWhenBuilt() ? variant : general;
 }
+
+// The draw step of both surface lighting programs: the variant of `general` for key (built the first time
+// as a program of the same stages specialised for key), made current with the values. general then names
+// the program drawn (getProgramObject).
+template <typename Program>
+Program& drawSurfaceLightingVariant(Program& general, ProgramVariantCache<Program>& variants,
+                                    const SurfaceLightingVariant& key, const UniformValueList& values)
+{
+    const auto build = [&]()
+    {
+        auto made = std::make_unique<Program>(general.driverInfo, general.useGeometryShader,
+                                              general.applyNormalsGeometry);
+        made->specialised = true;
+        made->specialisation = key;
+        made->buildShaderProgram();
+        return made;
+    };
+    Program& drawn = programToDraw(variants, key, general, build);
+    drawn.useProgram();
+    drawn.setUniformValues(values);
+    general.drawnProgramObject = drawn.programObject;
+    return drawn;
+}
 } // namespace Tessaloom

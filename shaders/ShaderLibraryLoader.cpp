@@ -10,8 +10,6 @@ namespace Tessaloom
 {
 namespace
 {
-constexpr int geometryStageBit = 8;
-
 // An information log without its trailing line ends; a placeholder when empty.
 std::string tidyInfoLog(std::string log)
 {

@@ -28,6 +28,13 @@ constexpr std::array<ShaderStage, shaderStageCount> shaderStages = {{
     {32, "computeShader", 0x91B9u},               // GL_COMPUTE_SHADER
 }};
 
+// Stage mask bits by name (the bits of shaderStages above).
+constexpr int vertexStageBit = 1;
+constexpr int tessellationControlStageBit = 2;
+constexpr int tessellationEvaluationStageBit = 4;
+constexpr int geometryStageBit = 8;
+constexpr int fragmentStageBit = 16;
+
 // Only the low six bits of a mask name stages.
 constexpr int shaderStageMaskBits = 0x3F;
 

@@ -1,6 +1,6 @@
 #include "superquadrics/SuperQuadricSceneGeometry.h"
 
-#include "framework/Platform.h"
+#include "platform/Platform.h"
 
 #include "superquadrics/SuperQuadricSettings.h"
 #include "superquadrics/SuperQuadricShapesProducer.h"

@@ -1,6 +1,6 @@
 #include "superquadrics/SuperQuadricShapesProducer.h"
 
-#include "framework/Platform.h"
+#include "platform/Platform.h"
 #include "superquadrics/SuperQuadricProductionPool.h"
 
 #include <boost/thread/exceptions.hpp>

@@ -174,12 +174,9 @@ std::vector<HUDLine> SuperQuadricsTests::hudLines() const
 
 // ---- Geometry and its submission ----
 
-HeavySettings SuperQuadricsTests::heavySettings() const
+std::string SuperQuadricsTests::heavyGeometryText() const
 {
-    HeavySettings settings = ShadedSceneTest::heavySettings();
-    settings.layers = geometryRepetition;
-    settings.steps = slices;
-    return settings;
+    return "layers " + std::to_string(geometryRepetition) + ", steps " + std::to_string(slices);
 }
 
 void SuperQuadricsTests::produceGeometry()

@@ -65,7 +65,7 @@ class SuperQuadricsTests : public SuperQuadricsSceneSettings, public ShadedScene
 
     std::vector<HUDLine> hudLines() const override;
     SceneFigures sceneFigures() const override;
-    HeavySettings heavySettings() const override;
+    std::string heavyGeometryText() const override;
 
     // ---- Geometry and its submission ----
 

@@ -13,7 +13,7 @@
 // main as the program sets it) and inside a LargeBlockReuseScope, as importModelFile runs its own import:
 // both sides of a comparison then pay the same for their memory, and only the work differs.
 
-#include "framework/Platform.h"
+#include "platform/Platform.h"
 #include "modelloader/LargeBlockReuseScope.h"
 #include "modelloader/ModelGeometryStore.h"
 

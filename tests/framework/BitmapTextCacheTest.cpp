@@ -4,7 +4,7 @@
 // scene leaves), the scene's GL state comes back unchanged, and the text is drawn
 // into the cache only when it changes.
 #include "framework/BitmapTextCache.h"
-#include "framework/Platform.h"
+#include "platform/Platform.h"
 #include "framework/TestInterface.h"
 #include "vbotest/VBOTests.h"
 

@@ -4,7 +4,7 @@
 
 #include "SanitizerSkip.h"
 #include "framework/FreedHeapReturn.h"
-#include "framework/Platform.h"
+#include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 

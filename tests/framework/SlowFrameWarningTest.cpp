@@ -1,4 +1,5 @@
 // The slow-frame line: which frames are reported, how often, and its text.
+#include "framework/SceneControls.h"
 #include "framework/SlowFrameWarning.h"
 
 #include <gtest/gtest.h>
@@ -29,11 +30,10 @@ TEST(SlowFrameWarning, ReportsFramesOfFiveSecondsAtMostOnceEveryThirtySeconds)
         {176.1, true, "a 30.0 s frame, 30.1 s after the last report"},
     };
     SlowFrameWarning warning;
-    HeavySettings settings;
     for (const Step& step : steps)
     {
-        const std::string line = warning.frameEnded(step.frameEnd, settings);
-        EXPECT_EQ(step.reported, !line.empty()) << "frame ending at " << step.frameEnd << ": " << step.why;
+        const double reported = warning.frameEnded(step.frameEnd);
+        EXPECT_EQ(step.reported, reported > 0.0) << "frame ending at " << step.frameEnd << ": " << step.why;
     }
 }
 
@@ -41,29 +41,29 @@ TEST(SlowFrameWarning, LineNamesTheFrameTimeAndTheHeavySettings)
 {
     struct Case
     {
-        HeavySettings settings;
+        std::string settings; // the test's description
         double seconds;
         std::string line;
     };
     const std::string advice = ". Lower these settings if the window does not answer.";
     const std::vector<Case> cases = {
-        {{true, 32, 5, 50, 2, true}, 184.26,
+        {sceneHeavySettingsText(32, "layers 5, steps 50", 2, true), 184.26,
          "Slow frame: 184.3 s with tessellation level 32, layers 5, steps 50, high-quality outline, "
          "motion blur on" + advice},
-        {{true, 0, 1, 38, 1, false}, 5.0,
+        {sceneHeavySettingsText(0, "layers 1, steps 38", 1, false), 5.0,
          "Slow frame: 5.0 s with tessellation off, layers 1, steps 38, outline on, motion blur off" + advice},
         // Test 3 has neither layers nor steps.
-        {{true, 8, 0, 0, 0, true}, 12.04,
+        {sceneHeavySettingsText(8, "", 0, true), 12.04,
          "Slow frame: 12.0 s with tessellation level 8, outline off, motion blur on" + advice},
-        // Test 1 has none of them.
-        {{false, 0, 0, 0, 0, false}, 7.3, "Slow frame: 7.3 s."},
+        // Test 1 names none.
+        {"", 7.3, "Slow frame: 7.3 s."},
     };
     for (const Case& c : cases)
     {
         EXPECT_EQ(c.line, slowFrameLine(c.seconds, c.settings));
         SlowFrameWarning warning;
-        warning.frameEnded(1000.0, c.settings);
-        EXPECT_EQ(c.line, warning.frameEnded(1000.0 + c.seconds, c.settings));
+        warning.frameEnded(1000.0);
+        EXPECT_NEAR(c.seconds, warning.frameEnded(1000.0 + c.seconds), 1e-9);
     }
 }
 
@@ -74,11 +74,10 @@ TEST(SlowFrameWarning, ThresholdAndRepeatIntervalAreFields)
     EXPECT_EQ(30.0, warning.repeatSeconds);
     warning.slowFrameSeconds = 0.25;
     warning.repeatSeconds = 1.0;
-    HeavySettings settings;
-    warning.frameEnded(0.0, settings);
-    EXPECT_TRUE(warning.frameEnded(0.2, settings).empty());
-    EXPECT_FALSE(warning.frameEnded(0.5, settings).empty());
-    EXPECT_TRUE(warning.frameEnded(0.8, settings).empty());
-    EXPECT_FALSE(warning.frameEnded(1.5, settings).empty());
+    warning.frameEnded(0.0);
+    EXPECT_EQ(0.0, warning.frameEnded(0.2));
+    EXPECT_GT(warning.frameEnded(0.5), 0.0);
+    EXPECT_EQ(0.0, warning.frameEnded(0.8));
+    EXPECT_GT(warning.frameEnded(1.5), 0.0);
 }
 } // namespace

@@ -1,6 +1,6 @@
 // The test base on a real context: starting state, quality switches, text,
 // the cached HUD, the frame-rate counter and the mouse camera.
-#include "framework/Platform.h"
+#include "platform/Platform.h"
 #include "framework/TestInterface.h"
 #include "vbotest/VBOTests.h"
 

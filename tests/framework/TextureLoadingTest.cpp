@@ -3,7 +3,7 @@
 // reading level 0 of the uploaded texture back.
 
 #include "framework/TestInterface.h"
-#include "modelloader/TextureLoading.h"
+#include "framework/TextureLoading.h"
 
 #include <IL/il.h>
 #include <IL/ilu.h>

@@ -2,7 +2,7 @@
 // from memory (ilLoadL, any format it recognises), the image is converted to
 // 8-bit RGBA and fitted exactly as the program fits the test's image
 // (fitImageForTexture), and every pixel of the result is read.
-#include "modelloader/TextureLoading.h"
+#include "framework/TextureLoading.h"
 
 #include <IL/il.h>
 #include <IL/ilu.h>

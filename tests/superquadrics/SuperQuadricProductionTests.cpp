@@ -6,7 +6,7 @@
 #include "SanitizerSkip.h"
 #include "StepByStepGeneration.h"
 
-#include "framework/Platform.h"
+#include "platform/Platform.h"
 #include "superquadrics/SuperQuadricProductionPool.h"
 #include "superquadrics/SuperQuadricSceneGeometry.h"
 #include "superquadrics/SuperQuadricSettings.h"

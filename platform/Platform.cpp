@@ -1,4 +1,4 @@
-#include "framework/Platform.h"
+#include "platform/Platform.h"
 
 #include <GL/glew.h>
 #include <GL/glxew.h>
@@ -48,6 +48,15 @@ void platformAdviseHugePages(const void* begin, const void* end)
     const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) & ~(HUGE_PAGE - 1);
     if (last > first)
         madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+void platformReleasePages(const void* begin, const void* end)
+{
+    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1);
+    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) & ~(page - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
 std::string hugePageHeapTunables(const char* current)

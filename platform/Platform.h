@@ -38,6 +38,10 @@ constexpr std::size_t PLATFORM_KEPT_HEAP_TOP_BYTES = 64 * 1024 * 1024;
 // switched off, leaves the memory as it was. Nothing is touched here.
 void platformAdviseHugePages(const void* begin, const void* end);
 
+// Gives the pages wholly inside [begin, end) back to the system at once (their
+// contents are lost), for a block about to be freed. Advice only.
+void platformReleasePages(const void* begin, const void* end);
+
 // The GLIBC_TUNABLES value that also asks glibc's heap for transparent huge pages
 // (glibc.malloc.hugetlb=1), given the current value (null or empty when unset); empty
 // when the current value already sets glibc.malloc.hugetlb, to whatever value.

@@ -8,7 +8,7 @@
 // interface is used: image names, ilCopyImage and ILU's in-place operations on
 // the bound image.
 
-#include "modelloader/TextureLoading.h"
+#include "framework/TextureLoading.h"
 
 #include <IL/ilu.h>
 
