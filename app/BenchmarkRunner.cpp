@@ -5,7 +5,6 @@
 #include "app/TestList.h"
 #include "benchmark/BenchmarkMachine.h"
 #include "framework/PassTimer.h"
-#include "modelloader/ModelLoaderTests.h"
 #include "platform/Platform.h"
 #include "shaders/ShaderLibraryLoader.h"
 
@@ -377,8 +376,7 @@ int BenchmarkRunner::run()
     else if (status == exitstatus::ok && screenshotFailed)
         status = exitstatus::screenshotNotSaved;
 
-    ModelLoaderTests::importedModel = nullptr;
-    importedModel.reset();
+    importedData.reset();
 
     // The window goes now; the close callback finds no test.
     if (!windowClosed)
@@ -545,14 +543,8 @@ void BenchmarkRunner::destroyTest()
 {
     if (test == nullptr)
         return;
-    // Test 3's imported model goes to the next scenario's test, which starts from it as from an import.
-    if (auto* modelLoader = dynamic_cast<ModelLoaderTests*>(test))
-    {
-        if (!importedModel)
-            importedModel = std::make_unique<ModelGeometryStore>();
-        *importedModel = std::move(modelLoader->model);
-        modelKept = true;
-    }
+    // What the test imported goes to the next scenario's test, which starts from it as from an import.
+    importedData = test->releaseImportedData();
     test->close();
     delete test;
     test = nullptr;
@@ -572,12 +564,9 @@ ScenarioResult BenchmarkRunner::runScenario(const Scenario& scenario)
 
     try
     {
-        ModelLoaderTests::importedModel = modelKept ? importedModel.get() : nullptr;
-        modelKept = false;
         test = createTest(settings.currentTest, width, height, settings.texturesDirectory,
                           settings.textureFileName, settings.modelsDirectory, settings.modelFileName,
-                          settings.modelLoaderDescriptorFileName, settings.useMultiSample);
-        ModelLoaderTests::importedModel = nullptr;
+                          settings.modelLoaderDescriptorFileName, settings.useMultiSample, std::move(importedData));
         // Measured without VSync and without the HUD, unless a key switches them on.
         test->useVSynch = 0;
         test->showUIInformation = 0;

@@ -18,8 +18,6 @@
 
 #include <GL/glew.h>
 
-#include "modelloader/ModelGeometryStore.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -103,6 +101,6 @@ class BenchmarkRunner
     int64_t lastSwapTick = 0;
     double lastFrameMs = 0.0;
     double firstFrameMs = 0.0; // the first frame of the last runFrames, from its start to its swap
-    std::unique_ptr<ModelGeometryStore> importedModel; // test 3's model, imported once per run
-    bool modelKept = false;                            // importedModel holds it between two scenarios
+    // What the last scenario's test imported (test 3's model), handed to the next one: one import per run.
+    std::unique_ptr<ImportedTestData> importedData;
 };

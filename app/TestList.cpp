@@ -28,7 +28,7 @@ const std::vector<TestListEntry>& testList()
              return new ModelLoaderTests(s.screenWidth, s.screenHeight, std::move(s.texturesDirectory),
                                          std::move(s.textureFileName), std::move(s.modelsDirectory),
                                          std::move(s.modelFileName), std::move(s.modelLoaderDescriptorFileName),
-                                         s.useMultiSample);
+                                         s.useMultiSample, std::move(s.imported));
          },
          modelLoaderKeyListing, modelLoaderBuiltInSets},
     };
@@ -50,7 +50,8 @@ const char* testName(int number)
 
 TestInterface* createTest(int testNumber, int screenWidth, int screenHeight, std::string texturesDirectory,
                           std::string textureFileName, std::string modelsDirectory, std::string modelFileName,
-                          std::string modelLoaderDescriptorFileName, bool useMultiSample)
+                          std::string modelLoaderDescriptorFileName, bool useMultiSample,
+                          std::unique_ptr<ImportedTestData> imported)
 {
     TestSetup setup{screenWidth,
                     screenHeight,
@@ -59,6 +60,7 @@ TestInterface* createTest(int testNumber, int screenWidth, int screenHeight, std
                     std::move(modelsDirectory),
                     std::move(modelFileName),
                     std::move(modelLoaderDescriptorFileName),
-                    useMultiSample};
+                    useMultiSample,
+                    std::move(imported)};
     return testListEntry(testNumber).create(setup);
 }

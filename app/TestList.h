@@ -23,6 +23,8 @@ struct TestSetup
     std::string modelFileName;
     std::string modelLoaderDescriptorFileName;
     bool useMultiSample;
+    // What an earlier test of the same number imported; null: import from the files.
+    std::unique_ptr<ImportedTestData> imported;
 };
 
 struct TestListEntry
@@ -58,4 +60,5 @@ const char* testName(int number);
 // names no test). The caller owns the returned object.
 TestInterface* createTest(int testNumber, int screenWidth, int screenHeight, std::string texturesDirectory,
                           std::string textureFileName, std::string modelsDirectory, std::string modelFileName,
-                          std::string modelLoaderDescriptorFileName, bool useMultiSample);
+                          std::string modelLoaderDescriptorFileName, bool useMultiSample,
+                          std::unique_ptr<ImportedTestData> imported = nullptr);

@@ -17,6 +17,7 @@
 #include <GL/glew.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,14 @@ struct SceneFigures
     long long vertices = 0;
     // A key asked for the geometry to be built again, and no frame has done it yet.
     bool rebuildPending = false;
+};
+
+// What a test imported from files, handed to the next test of the same number so
+// that it starts from it instead of importing again (a benchmark runs every
+// scenario on a fresh test). Each test that has such data derives its own type.
+struct ImportedTestData
+{
+    virtual ~ImportedTestData() = default;
 };
 
 // The window values (size, VSync, auto-rotation, background, wireframe, HUD,
@@ -74,6 +83,8 @@ class TestInterface : public SceneView
     SlowFrameWarning slowFrameWarning;
     // prepareTexture could not load or convert the image (a scripted run ends with a failure status).
     bool textureLoadFailed = false;
+    // A model file the test was given could not be imported (likewise).
+    bool modelLoadFailed = false;
     // Gives freed heap back after frames that freed a lot (finishFrame).
     FreedHeapReturn freedHeapReturn;
     // A key or a resize may have changed what the frames hold: once they settle, the freed heap is given
@@ -129,6 +140,10 @@ class TestInterface : public SceneView
 
     // The settings a slow-frame report names as what makes frames heavy: none in the base (test 1).
     virtual std::string heavySettingsText() const;
+
+    // Gives up what the test imported, for the next test of its number; none in the base. The test
+    // is not drawn again afterwards.
+    virtual std::unique_ptr<ImportedTestData> releaseImportedData() { return nullptr; }
 
     // Black text on the white background, white text on the black one.
     const float* hudTextColour() const;

@@ -21,7 +21,7 @@ const float plainModelColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 ModelLoaderTests::ModelLoaderTests(int screenWidth, int screenHeight, std::string texturesDirectory,
                                    std::string textureFileName, std::string modelsDirectory,
                                    std::string modelFileName, std::string modelLoaderDescriptorFileName,
-                                   bool useMultiSample)
+                                   bool useMultiSample, std::unique_ptr<ImportedTestData> imported)
     : ModelLoaderSettings(),
       ShadedSceneTest(screenWidth, screenHeight, std::move(texturesDirectory), std::move(textureFileName),
                       std::move(modelsDirectory), std::move(modelFileName),
@@ -29,10 +29,12 @@ ModelLoaderTests::ModelLoaderTests(int screenWidth, int screenHeight, std::strin
                       /*programsOnFirstUse=*/true)
 {
     caches.generateDisplayListName();
-    if (importedModel != nullptr)
-        model = std::move(*importedModel);
+    // A model handed over from an earlier test holds what the same files would import.
+    if (auto* handedOver = dynamic_cast<ImportedModel*>(imported.get()))
+        model = std::move(handedOver->model);
     else
         model.loadModels(this->modelsDirectory, this->modelFileName, this->modelLoaderDescriptorFileName);
+    modelLoadFailed = model.failedImports > 0;
 
     if (capabilities.frameBufferObject)
     {
@@ -50,7 +52,12 @@ ModelLoaderTests::ModelLoaderTests(int screenWidth, int screenHeight, std::strin
 
 ModelLoaderTests::~ModelLoaderTests() = default;
 
-ModelGeometryStore* ModelLoaderTests::importedModel = nullptr;
+std::unique_ptr<ImportedTestData> ModelLoaderTests::releaseImportedData()
+{
+    auto handedOver = std::make_unique<ImportedModel>();
+    handedOver->model = std::move(model);
+    return handedOver;
+}
 
 float ModelLoaderTests::sceneScaleFactor() const
 {

@@ -23,6 +23,12 @@
 #include <string>
 #include <vector>
 
+// The imported model, handed from one test to the next.
+struct ImportedModel : ImportedTestData
+{
+    ModelGeometryStore model;
+};
+
 // The settings base comes first: the shaded-scene base reads it while it is constructed.
 class ModelLoaderTests : public ModelLoaderSettings, public ShadedSceneTest
 {
@@ -37,20 +43,20 @@ class ModelLoaderTests : public ModelLoaderSettings, public ShadedSceneTest
     // The display list and buffers built from it, with their rebuild flag.
     ModelGeometryCaches caches{model};
 
-    // When set, a new test takes the geometry out of this store instead of importing its model files
-    // again (a benchmark imports once per run); it must hold what the same files would import.
-    static ModelGeometryStore* importedModel;
 
     // Loads the shaders, the image and the model(s); the framebuffer objects get their GL objects from
     // changeSize, which GLUT calls before the first frame.
     ModelLoaderTests(int screenWidth, int screenHeight, std::string texturesDirectory,
                      std::string textureFileName, std::string modelsDirectory, std::string modelFileName,
-                     std::string modelLoaderDescriptorFileName, bool useMultiSample);
+                     std::string modelLoaderDescriptorFileName, bool useMultiSample,
+                     std::unique_ptr<ImportedTestData> imported = nullptr);
     // Releases memory only; GL objects are released in close().
     ~ModelLoaderTests() override;
 
     std::vector<HUDLine> hudLines() const override;
     SceneFigures sceneFigures() const override;
+    // The imported model, moved out: the geometry is empty afterwards.
+    std::unique_ptr<ImportedTestData> releaseImportedData() override;
     // Submits the model by the current method, rebuilding its cache first when needed; a rebuild records
     // the video memory figure and restarts the count of frames since the rebuild. sendColours false (the
     // outline pass) leaves the model's vertex colours out.

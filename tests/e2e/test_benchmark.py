@@ -143,6 +143,11 @@ class BenchmarkRuns(unittest.TestCase):
         self.assertIn("[2/3] tess%sunsupported (F10 did nothing on this driver)" % PROGRESS_MARK, lines)
         self.assertFalse(os.path.exists(os.path.join(folder, "tess.png")))
         self.assertGreater(results["scenarios"][0]["triangles"], 0)
+        # The models are imported once per run; each scenario's fresh test starts from them.
+        imports = [l for l in lines if l.startswith("loadModel(") and l.endswith("initialized ok.")]
+        self.assertGreater(len(imports), 1)
+        self.assertEqual(sorted(set(imports)), sorted(imports))
+        self.assertEqual(results["scenarios"][0]["triangles"], results["scenarios"][2]["triangles"])
         self.assertGreater(image_difference(os.path.join(folder, "plain.png"),
                                             os.path.join(folder, "wireframe.png")), 0.005)
 
