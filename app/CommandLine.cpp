@@ -161,6 +161,12 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv)
             }
             s.passes = true;
         }
+        else if (std::strcmp(word, "-validate") == 0)
+        {
+            if (!hasValue)
+                return usage();
+            s.validateFolder = value;
+        }
         else if (std::strcmp(word, "-min-frames") == 0)
         {
             if (!hasValue)
@@ -198,6 +204,11 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv)
     {
         result.action = CommandLineAction::BAD_OPTION;
         result.error = "-results needs -benchmark";
+    }
+    else if (s.benchmarkScenarios.empty() && !s.validateFolder.empty())
+    {
+        result.action = CommandLineAction::BAD_OPTION;
+        result.error = "-validate needs -benchmark";
     }
     else if (!s.benchmarkScenarios.empty() && s.frames > 0)
     {
@@ -245,6 +256,8 @@ std::string extendedHelpText(const std::string& programName)
     text += "   -repeat N                      benchmark: run the scenario list N times, interleaved\n";
     text += "   -min-frames N                  benchmark: at least N frames per scenario (default 5)\n";
     text += "   -passes                        time each pass on GPU and CPU (HUD, log, results)\n";
+    text += "   -validate DIR                  benchmark: compare each scenario's last frame with "
+            "DIR/<name>.png\n";
     return text;
 }
 

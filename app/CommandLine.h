@@ -42,6 +42,7 @@ struct StartupSettings
     // What each pass costs: timed passes (HUD lines, log lines, results); a scenario's minimum of frames.
     bool passes = false;
     int minimumFrames = 5;
+    std::string validateFolder; // -validate: compare each scenario's last frame with DIR/<name>.png
 };
 
 enum class CommandLineAction

@@ -193,6 +193,7 @@ int main(int argc, char** argv)
         options.warmupSeconds = settings.warmupSeconds;
         options.repeat = settings.repeat;
         options.minimumFrames = settings.minimumFrames;
+        options.validateFolder = settings.validateFolder;
         options.sets = testListEntry(settings.currentTest).benchmarkSets();
         std::string error;
         if (!prepareBenchmarkPlan(options, plan, error))

@@ -269,6 +269,18 @@ std::string resultsJson(const BenchmarkRunInfo& run, const std::vector<ScenarioR
                                          : std::string("null"))
           << ",\n";
         j << scenarioPassJson(r);
+        if (!r.validation.status.empty())
+        {
+            const ScenarioValidation& v = r.validation;
+            const bool compared = v.differingPixels >= 0;
+            j << "      \"validation\": {\"status\": " << jsonString(v.status)
+              << ", \"reference\": " << jsonString(v.reference)
+              << ", \"differingPixels\": " << (compared ? std::to_string(v.differingPixels) : "null")
+              << ", \"comparedPixels\": " << (compared ? std::to_string(v.comparedPixels) : "null")
+              << ", \"differingFraction\": " << optionalNumber(compared, v.differingShare)
+              << ", \"diffPicture\": " << (v.diffPicture.empty() ? "null" : jsonString(v.diffPicture))
+              << ", \"reason\": " << jsonString(v.reason) << "},\n";
+        }
         j << "      \"frameTimesMs\": " << numberArray(r.frameMs) << ",\n";
         j << "      \"cpuTimesMs\": " << numberArray(r.cpuMs) << ",\n";
         j << "      \"gpuTimesMs\": " << (r.gpuMs.empty() ? std::string("null") : numberArray(r.gpuMs))
@@ -514,6 +526,48 @@ std::string progressLine(int index, int count, const ScenarioResult& result)
     return line + statusName(result.status) + (result.reason.empty() ? "" : " (" + result.reason + ")");
 }
 
+std::string validationLine(const std::string& name, const ScenarioValidation& v)
+{
+    if (v.status.empty())
+        return "";
+    std::string line = "Validation: " + name + " " + v.status;
+    if (v.status == "ok")
+        return line + " (" + std::to_string(v.differingPixels) + " of " + std::to_string(v.comparedPixels) +
+               " pixels differ, " + fixed(100.0 * v.differingShare, 3) + " %)";
+    line += ": " + v.reason;
+    if (v.differingPixels >= 0)
+        line +=
+            " (" + std::to_string(v.differingPixels) + " of " + std::to_string(v.comparedPixels) + " pixels)";
+    if (!v.diffPicture.empty())
+        line += "; difference picture: " + v.diffPicture;
+    return line;
+}
+
+std::string validationSummaryLine(const std::vector<ScenarioResult>& scenarios)
+{
+    int ok = 0;
+    int mismatch = 0;
+    int missing = 0;
+    for (const ScenarioResult& r : scenarios)
+    {
+        ok += r.validation.status == "ok" ? 1 : 0;
+        mismatch += r.validation.status == "mismatch" ? 1 : 0;
+        missing += r.validation.status == "missing" ? 1 : 0;
+    }
+    if (ok + mismatch + missing == 0)
+        return "";
+    return "Validation: " + std::to_string(ok) + " ok, " + std::to_string(mismatch) + " mismatch, " +
+           std::to_string(missing) + " missing";
+}
+
+bool anyValidationMismatch(const std::vector<ScenarioResult>& scenarios)
+{
+    for (const ScenarioResult& r : scenarios)
+        if (r.validation.status == "mismatch")
+            return true;
+    return false;
+}
+
 void poolScenarioRun(ScenarioResult& pooled, const ScenarioResult& run, bool first)
 {
     if (first)
@@ -545,6 +599,9 @@ void poolScenarioRun(ScenarioResult& pooled, const ScenarioResult& run, bool fir
         pooled.peakResidentKb = std::max(pooled.peakResidentKb, run.peakResidentKb);
         if (!run.screenshot.empty())
             pooled.screenshot = run.screenshot;
+        // The latest comparison, unless an earlier run's mismatch would be hidden by it.
+        if (!run.validation.status.empty() && pooled.validation.status != "mismatch")
+            pooled.validation = run.validation;
         if (run.status == ScenarioStatus::FAILED && pooled.status != ScenarioStatus::FAILED)
         {
             pooled.status = ScenarioStatus::FAILED;

@@ -26,6 +26,18 @@ enum class ScenarioStatus
 // "ok", "unsupported", "failed" or "interrupted".
 const char* statusName(ScenarioStatus status);
 
+// A scenario's last measured frame compared with its reference picture (-validate).
+struct ScenarioValidation
+{
+    std::string status;             // "ok", "mismatch" or "missing"; empty: not compared
+    std::string reference;          // DIR/<name>.png
+    long long differingPixels = -1; // < 0: not compared (missing, or the sizes differ)
+    long long comparedPixels = -1;
+    double differingShare = -1.0;
+    std::string diffPicture; // DIR/<name>.diff.png when written
+    std::string reason;      // what differs or why nothing was compared
+};
+
 struct ScenarioResult
 {
     std::string name;
@@ -65,6 +77,8 @@ struct ScenarioResult
     // pipelineCounterNames); empty when the driver has none.
     std::vector<std::string> pipelineCounterNames;
     std::vector<std::vector<uint64_t>> pipelineCountsPerFrame;
+
+    ScenarioValidation validation;
 };
 
 struct BenchmarkRunInfo
@@ -152,6 +166,14 @@ std::string progressLine(int index, int count, const ScenarioResult& result);
 // the warm-up and measured seconds each, and the model imports it adds (their
 // time is not known in advance).
 std::string durationEstimateLine(int scenarios, double warmupSeconds, double seconds, int imports);
+
+// "Validation: name ok (12 of 307200 pixels differ, 0.004 %)", "… mismatch: …; difference picture: …",
+// "… missing: …". Empty when the scenario was not compared.
+std::string validationLine(const std::string& name, const ScenarioValidation& validation);
+// "Validation: 2 ok, 1 mismatch, 0 missing". Empty when no scenario was compared.
+std::string validationSummaryLine(const std::vector<ScenarioResult>& scenarios);
+// Whether a compared scenario did not match its reference.
+bool anyValidationMismatch(const std::vector<ScenarioResult>& scenarios);
 
 // The table printed at the end of a run, one line per scenario, with a header.
 std::vector<std::string> summaryTable(const std::vector<ScenarioResult>& scenarios);

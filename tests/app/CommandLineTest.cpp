@@ -258,6 +258,8 @@ TEST(CommandLineBenchmark, OptionsAndBadValues)
     ASSERT_EQ(CommandLineAction::RUN, passes.action) << passes.error;
     EXPECT_TRUE(passes.settings.passes);
     EXPECT_EQ(12, passes.settings.minimumFrames);
+    EXPECT_EQ("", passes.settings.validateFolder);
+    EXPECT_EQ("refs", parse({"-validate", "refs", "-benchmark", "all"}).settings.validateFolder);
     EXPECT_EQ(2.0, defaults.settings.warmupSeconds);
 
     struct Case
@@ -275,6 +277,8 @@ TEST(CommandLineBenchmark, OptionsAndBadValues)
         {{"-benchmark", "all", "-warmup", "-1"}, CommandLineAction::BAD_OPTION,
          "-warmup -1: expected a number of seconds (0 or more)"},
         {{"-results", "x"}, CommandLineAction::BAD_OPTION, "-results needs -benchmark"},
+        {{"-validate", "refs"}, CommandLineAction::BAD_OPTION, "-validate needs -benchmark"},
+        {{"-benchmark", "all", "-validate"}, CommandLineAction::USAGE, ""},
         {{"-benchmark", "all", "-frames", "10"}, CommandLineAction::BAD_OPTION,
          "-frames can't be used with -benchmark (each scenario runs for -seconds)"},
         {{"-benchmark", "all", "-min-frames", "0"}, CommandLineAction::BAD_OPTION,

@@ -7,6 +7,7 @@ import json
 import os
 import re
 import shutil
+import subprocess
 import tempfile
 import unittest
 
@@ -140,6 +141,83 @@ class BenchmarkPasses(unittest.TestCase):
         self.assertAlmostEqual(max(scenario["frameTimesMs"]) - min(scenario["frameTimesMs"]),
                                scenario["frameSpreadMs"], places=3)
         self.assertNotIn("Top passes per scenario (ms):", lines)
+
+
+class BenchmarkValidation(unittest.TestCase):
+    """-validate DIR: each scenario's last frame against the pictures an earlier run wrote with -screenshot."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="tessaloom-validate-")
+        self.references = os.path.join(self.folder, "references")
+        os.mkdir(self.references)
+        self.scenario_file = os.path.join(self.folder, "scenarios.txt")
+        with open(self.scenario_file, "w") as f:
+            f.write("cube: F2\nwire: w\n")
+
+    def tearDown(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def run_benchmark(self, *extra):
+        prefix = os.path.join(self.folder, "results")
+        status, lines, _ = run_to_end("-test", "1", "-benchmark", self.scenario_file, "-seconds", "0.2",
+                                      "-warmup", "0.1", "-passes", "-results", prefix, *extra, timeout=300)
+        with open(prefix + ".json", encoding="utf-8") as f:
+            return status, lines, {s["name"]: s for s in json.load(f)["scenarios"]}
+
+    def test_references_just_written_match_and_a_changed_one_does_not(self):
+        status, lines, _ = self.run_benchmark("-screenshot", self.references)
+        self.assertEqual(0, status, "\n".join(lines[-20:]))
+        self.assertFalse(any(l.startswith("Validation") for l in lines))
+
+        status, lines, scenarios = self.run_benchmark("-validate", self.references)
+        self.assertEqual(0, status, "\n".join(lines[-20:]))
+        for name in ("cube", "wire"):
+            validation = scenarios[name]["validation"]
+            self.assertEqual("ok", validation["status"], validation)
+            self.assertEqual(0, validation["differingPixels"], validation)
+            self.assertIsNone(validation["diffPicture"])
+            self.assertIn("Validation: %s ok (0 of %d pixels differ, 0.000 %%)" % (name, validation["comparedPixels"]),
+                          lines)
+        self.assertIn("Validation: 2 ok, 0 mismatch, 0 missing", lines)
+
+        # A green block over the cube's reference, and no reference for the wireframe.
+        cube = os.path.join(self.references, "cube.png")
+        subprocess.run(["convert", cube, "-fill", "#00ff00", "-draw", "rectangle 100,100,199,159", cube], check=True)
+        os.remove(os.path.join(self.references, "wire.png"))
+        status, lines, scenarios = self.run_benchmark("-validate", self.references)
+        self.assertEqual(1, status, "\n".join(lines[-20:]))
+        cube_result = scenarios["cube"]["validation"]
+        self.assertEqual("mismatch", cube_result["status"])
+        self.assertEqual(100 * 60, cube_result["differingPixels"])
+        self.assertAlmostEqual(6000 / cube_result["comparedPixels"], cube_result["differingFraction"])
+        diff = os.path.join(self.references, "cube.diff.png")
+        self.assertEqual(diff, cube_result["diffPicture"])
+        self.assertEqual("missing", scenarios["wire"]["validation"]["status"])
+        self.assertIn("Validation: wire missing: no reference picture %s" % os.path.join(self.references, "wire.png"),
+                      lines)
+        self.assertTrue(any(l.startswith("Validation: cube mismatch: ") and l.endswith("difference picture: " + diff)
+                            for l in lines), lines)
+        self.assertIn("Validation: 0 ok, 1 mismatch, 1 missing", lines)
+        # The block, and only it, is red in the difference picture; the frame-rate corner is blue.
+        width, height, rows = read_png(diff)
+        red = [(x, y) for y in range(height) for x in range(width) if rows[y][x] == (255, 0, 0)]
+        self.assertEqual(6000, len(red))
+        self.assertEqual((100, 100), min(red))
+        self.assertEqual((199, 159), max(red))
+        self.assertEqual((0, 0, 160), rows[0][width - 1])
+
+    def test_bad_input_is_one_line_and_nothing_is_written(self):
+        prefix = os.path.join(self.folder, "bad")
+        for args, line in (
+                (["-validate", self.references], "Error: -validate needs -benchmark"),
+                (["-benchmark", self.scenario_file, "-results", prefix, "-validate", self.references + "/none"],
+                 "Benchmark: -validate: '%s/none' is no folder (it holds the reference pictures)" % self.references)):
+            with self.subTest(args=args):
+                status, lines, _ = run_to_end("-test", "1", *args)
+                self.assertEqual(2, status, lines)
+                self.assertEqual([line], [l for l in lines if l.strip()])
+                self.assertFalse(os.path.exists(prefix + ".json"))
+        self.assertEqual([], os.listdir(self.references))
 
 
 if __name__ == "__main__":
