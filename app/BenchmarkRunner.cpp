@@ -5,6 +5,7 @@
 #include "app/FrameValidation.h"
 #include "app/TestList.h"
 #include "benchmark/BenchmarkMachine.h"
+#include "framework/DriverMessages.h"
 #include "framework/PassTimer.h"
 #include "framework/Platform.h"
 #include "modelloader/ModelLoaderTests.h"
@@ -251,6 +252,12 @@ void BenchmarkRunner::fillRunInfo()
     info.pipelineStatisticsUnavailableReason = pipelineQuery.unavailableReason();
     info.passesTimed = PassTimer::instance().active();
     info.passGpuUnavailableReason = PassTimer::instance().gpuUnavailableReason();
+    info.debugContext = settings.debugContext;
+    if (settings.debugContext)
+    {
+        info.debugContextGranted = debugContextGranted();
+        info.driverMessagesUnavailableReason = DriverMessages::instance().unavailableReason();
+    }
 }
 
 int BenchmarkRunner::run()
@@ -298,6 +305,8 @@ int BenchmarkRunner::run()
             std::cout << progressLine(round * count + i + 1, count * repeats, result) << std::endl;
             if (!result.validation.status.empty())
                 std::cout << validationLine(result.name, result.validation) << std::endl;
+            if (result.driverMessagesCounted)
+                std::cout << driverMessagesLine(result.name, result.driverMessages) << std::endl;
             if (result.status == ScenarioStatus::INTERRUPTED)
             {
                 // A later round keeps the scenario's finished runs; in the first this run is all there is.
@@ -576,6 +585,9 @@ ScenarioResult BenchmarkRunner::runScenario(const Scenario& scenario)
     result.pipelineCounterNames = pipelineQuery.counterNames();
     setCrashLine(scenario.name);
     resetPeakResident();
+    // The scenario's own messages, from its test's creation to its end.
+    DriverMessages& messages = DriverMessages::instance();
+    messages.take();
     lastFrame = FramePixels();
     lastSwapTick = 0;
     lastFrameMs = 0.0;
@@ -642,6 +654,8 @@ ScenarioResult BenchmarkRunner::runScenario(const Scenario& scenario)
             destroyTest();
     }
     result.peakResidentKb = readPeakResidentKb();
+    result.driverMessagesCounted = messages.listening();
+    result.driverMessages = messages.take();
 
     // Compared before the screenshot is saved, which may replace the reference in the same folder.
     if (!plan.options.validateFolder.empty() && !lastFrame.rgba.empty())

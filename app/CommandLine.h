@@ -43,6 +43,8 @@ struct StartupSettings
     bool passes = false;
     int minimumFrames = 5;
     std::string validateFolder; // -validate: compare each scenario's last frame with DIR/<name>.png
+    // -debug-context: a debug context, the driver's messages counted, the passes as debug groups.
+    bool debugContext = false;
 };
 
 enum class CommandLineAction

@@ -201,6 +201,12 @@ std::string resultsJson(const BenchmarkRunInfo& run, const std::vector<ScenarioR
               : jsonString(run.pipelineStatisticsUnavailableReason))
       << ",\n";
     j << "  \"passesTimed\": " << (run.passesTimed ? "true" : "false") << ",\n";
+    if (run.debugContext)
+        j << "  \"debugContext\": {\"granted\": " << (run.debugContextGranted ? "true" : "false")
+          << ", \"driverMessagesUnavailableReason\": "
+          << (run.driverMessagesUnavailableReason.empty() ? "null"
+                                                          : jsonString(run.driverMessagesUnavailableReason))
+          << "},\n";
     j << "  \"passGpuUnavailableReason\": "
       << (run.passGpuUnavailableReason.empty() ? "null" : jsonString(run.passGpuUnavailableReason)) << ",\n";
     j << "  \"machine\": {\"cpuModel\": " << jsonString(run.cpuModel)
@@ -280,6 +286,19 @@ std::string resultsJson(const BenchmarkRunInfo& run, const std::vector<ScenarioR
               << ", \"differingFraction\": " << optionalNumber(compared, v.differingShare)
               << ", \"diffPicture\": " << (v.diffPicture.empty() ? "null" : jsonString(v.diffPicture))
               << ", \"reason\": " << jsonString(v.reason) << "},\n";
+        }
+        if (r.driverMessagesCounted)
+        {
+            const DriverMessageSummary& m = r.driverMessages;
+            j << "      \"driverMessages\": {\"total\": " << m.total << ", \"counts\": [";
+            for (size_t k = 0; k < m.counts.size(); ++k)
+                j << (k > 0 ? ", " : "") << "{\"type\": " << jsonString(m.counts[k].type)
+                  << ", \"severity\": " << jsonString(m.counts[k].severity)
+                  << ", \"count\": " << m.counts[k].count << "}";
+            j << "], \"firstTexts\": [";
+            for (size_t k = 0; k < m.firstTexts.size(); ++k)
+                j << (k > 0 ? ", " : "") << jsonString(m.firstTexts[k]);
+            j << "]},\n";
         }
         j << "      \"frameTimesMs\": " << numberArray(r.frameMs) << ",\n";
         j << "      \"cpuTimesMs\": " << numberArray(r.cpuMs) << ",\n";
@@ -543,6 +562,48 @@ std::string validationLine(const std::string& name, const ScenarioValidation& v)
     return line;
 }
 
+void countDriverMessage(DriverMessageSummary& summary, const std::string& type, const std::string& severity,
+                        const std::string& text)
+{
+    ++summary.total;
+    if (summary.firstTexts.size() < DriverMessageSummary::keptTexts)
+        summary.firstTexts.push_back(text);
+    for (DriverMessageCount& count : summary.counts)
+        if (count.type == type && count.severity == severity)
+        {
+            ++count.count;
+            return;
+        }
+    summary.counts.push_back({type, severity, 1});
+}
+
+void mergeDriverMessages(DriverMessageSummary& into, const DriverMessageSummary& from)
+{
+    into.total += from.total;
+    for (const DriverMessageCount& count : from.counts)
+    {
+        auto same = [&count](const DriverMessageCount& c)
+        { return c.type == count.type && c.severity == count.severity; };
+        const auto found = std::find_if(into.counts.begin(), into.counts.end(), same);
+        if (found != into.counts.end())
+            found->count += count.count;
+        else
+            into.counts.push_back(count);
+    }
+    for (const std::string& text : from.firstTexts)
+        if (into.firstTexts.size() < DriverMessageSummary::keptTexts)
+            into.firstTexts.push_back(text);
+}
+
+std::string driverMessagesLine(const std::string& name, const DriverMessageSummary& summary)
+{
+    std::string line = "Driver messages: " + name + " " + std::to_string(summary.total);
+    for (size_t k = 0; k < summary.counts.size(); ++k)
+        line += (k == 0 ? " (" : ", ") + summary.counts[k].type + "/" + summary.counts[k].severity + " " +
+                std::to_string(summary.counts[k].count);
+    return line + (summary.counts.empty() ? "" : ")");
+}
+
 std::string validationSummaryLine(const std::vector<ScenarioResult>& scenarios)
 {
     int ok = 0;
@@ -602,6 +663,7 @@ void poolScenarioRun(ScenarioResult& pooled, const ScenarioResult& run, bool fir
         // The latest comparison, unless an earlier run's mismatch would be hidden by it.
         if (!run.validation.status.empty() && pooled.validation.status != "mismatch")
             pooled.validation = run.validation;
+        mergeDriverMessages(pooled.driverMessages, run.driverMessages);
         if (run.status == ScenarioStatus::FAILED && pooled.status != ScenarioStatus::FAILED)
         {
             pooled.status = ScenarioStatus::FAILED;

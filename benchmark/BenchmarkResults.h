@@ -38,6 +38,28 @@ struct ScenarioValidation
     std::string reason;      // what differs or why nothing was compared
 };
 
+// The driver's debug messages (-debug-context) by type and severity, with the first few texts.
+struct DriverMessageCount
+{
+    std::string type; // "error", "deprecated", "undefined", "portability", "performance", "marker", "other"
+    std::string severity; // "high", "medium", "low", "notification"
+    long long count = 0;
+};
+struct DriverMessageSummary
+{
+    static constexpr size_t keptTexts = 5;
+    long long total = 0;
+    std::vector<DriverMessageCount> counts; // in the order each pair first came
+    std::vector<std::string> firstTexts;    // at most keptTexts
+};
+// Adds one message to the summary.
+void countDriverMessage(DriverMessageSummary& summary, const std::string& type, const std::string& severity,
+                        const std::string& text);
+// Adds the messages of another run of the scenario.
+void mergeDriverMessages(DriverMessageSummary& into, const DriverMessageSummary& from);
+// "Driver messages: name 3 (error/high 2, other/notification 1)", or "… 0".
+std::string driverMessagesLine(const std::string& name, const DriverMessageSummary& summary);
+
 struct ScenarioResult
 {
     std::string name;
@@ -79,6 +101,9 @@ struct ScenarioResult
     std::vector<std::vector<uint64_t>> pipelineCountsPerFrame;
 
     ScenarioValidation validation;
+
+    bool driverMessagesCounted = false; // -debug-context on a driver with GL_KHR_debug
+    DriverMessageSummary driverMessages;
 };
 
 struct BenchmarkRunInfo
@@ -124,6 +149,9 @@ struct BenchmarkRunInfo
     std::string passGpuUnavailableReason; // empty when passes have GPU times or are not timed
     std::string pipelineStatisticsSource; // the extension the counters come from; empty when none
     std::string pipelineStatisticsUnavailableReason;
+    bool debugContext = false;                   // -debug-context asked for a debug context
+    bool debugContextGranted = false;            // the context has the debug flag
+    std::string driverMessagesUnavailableReason; // empty when the messages are counted or not asked for
 };
 
 // The results file text (JSON, schema benchmarkResultsSchema).

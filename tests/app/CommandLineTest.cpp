@@ -259,6 +259,8 @@ TEST(CommandLineBenchmark, OptionsAndBadValues)
     EXPECT_TRUE(passes.settings.passes);
     EXPECT_EQ(12, passes.settings.minimumFrames);
     EXPECT_EQ("", passes.settings.validateFolder);
+    EXPECT_FALSE(passes.settings.debugContext);
+    EXPECT_TRUE(parse({"-debug-context", "-test", "2"}).settings.debugContext);
     EXPECT_EQ("refs", parse({"-validate", "refs", "-benchmark", "all"}).settings.validateFolder);
     EXPECT_EQ(2.0, defaults.settings.warmupSeconds);
 
@@ -288,6 +290,7 @@ TEST(CommandLineBenchmark, OptionsAndBadValues)
         {{"-benchmark", "all", "-min-frames", "2x"}, CommandLineAction::BAD_OPTION,
          "-min-frames 2x: expected a whole number of frames above 0"},
         {{"-passes", "on"}, CommandLineAction::BAD_OPTION, "-passes takes no value (got 'on')"},
+        {{"-debug-context", "yes"}, CommandLineAction::BAD_OPTION, "-debug-context takes no value (got 'yes')"},
         {{"-benchmark"}, CommandLineAction::USAGE, ""},
         {{"-benchmark", "all", "-min-frames"}, CommandLineAction::USAGE, ""},
         {{"-benchmark", "all", "-seconds"}, CommandLineAction::USAGE, ""},
