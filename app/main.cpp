@@ -9,6 +9,7 @@
 #include "app/Screenshot.h"
 #include "benchmark/BenchmarkPlan.h"
 #include "framework/DriverMessages.h"
+#include "framework/FrameTimeGraph.h"
 #include "framework/PassTimer.h"
 #include "framework/Platform.h"
 #include "app/TestList.h"
@@ -257,6 +258,7 @@ int main(int argc, char** argv)
         std::exit(1);
     }
 
+    FrameTimeGraph::instance().shown = settings.graph;
     // Driver messages are counted and passes named as debug groups only when asked for: no cost otherwise.
     if (settings.debugContext)
         PassTimer::instance().setDebugGroups(DriverMessages::instance().start());

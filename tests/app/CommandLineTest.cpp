@@ -261,6 +261,10 @@ TEST(CommandLineBenchmark, OptionsAndBadValues)
     EXPECT_EQ("", passes.settings.validateFolder);
     EXPECT_FALSE(passes.settings.debugContext);
     EXPECT_TRUE(parse({"-debug-context", "-test", "2"}).settings.debugContext);
+    EXPECT_FALSE(passes.settings.graph);
+    const CommandLineResult graph = parse({"-graph", "-test", "2"});
+    EXPECT_TRUE(graph.settings.graph);
+    EXPECT_FALSE(graph.settings.debugContext);
     EXPECT_EQ("refs", parse({"-validate", "refs", "-benchmark", "all"}).settings.validateFolder);
     EXPECT_EQ(2.0, defaults.settings.warmupSeconds);
 
@@ -291,6 +295,7 @@ TEST(CommandLineBenchmark, OptionsAndBadValues)
          "-min-frames 2x: expected a whole number of frames above 0"},
         {{"-passes", "on"}, CommandLineAction::BAD_OPTION, "-passes takes no value (got 'on')"},
         {{"-debug-context", "yes"}, CommandLineAction::BAD_OPTION, "-debug-context takes no value (got 'yes')"},
+        {{"-graph", "1"}, CommandLineAction::BAD_OPTION, "-graph takes no value (got '1')"},
         {{"-benchmark"}, CommandLineAction::USAGE, ""},
         {{"-benchmark", "all", "-min-frames"}, CommandLineAction::USAGE, ""},
         {{"-benchmark", "all", "-seconds"}, CommandLineAction::USAGE, ""},

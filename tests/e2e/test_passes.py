@@ -61,6 +61,51 @@ class InteractivePasses(unittest.TestCase):
                     app.wait()
 
 
+class FrameTimeGraph(unittest.TestCase):
+    # The strip: 300 x 100 pixels, 10 from the right and bottom edges; its background is (0.1, 0.1, 0.1).
+    BACKGROUND = (26, 26, 26)
+
+    def strip_pixels(self, path):
+        """The strip's background pixels and those of its 16.7 ms line (yellow) in the picture."""
+        width, height, rows = read_png(path)
+        strip = [rows[y][x] for y in range(height - 110, height - 10) for x in range(width - 310, width - 10)]
+        background = sum(1 for p in strip if p == self.BACKGROUND)
+        yellow = sum(1 for p in strip if p[0] > 200 and p[1] > 180 and p[2] < 90)
+        return background, yellow
+
+    def test_the_strip_is_in_the_window_only_with_the_option_and_never_in_screenshots(self):
+        folder = tempfile.mkdtemp(prefix="tessaloom-graph-")
+        try:
+            for args, shown in ((["-test", "1", "-graph"], True), (["-test", "1"], False)):
+                with self.subTest(args=args):
+                    saved = os.path.join(folder, "saved-%s.png" % shown)
+                    app = Tessaloom.start(*args, "-screenshot", saved)
+                    try:
+                        app.wait_for_next_frame()
+                        app.wait_for_next_frame()
+                        window = app.screenshot()
+                        background, yellow = self.strip_pixels(window)
+                        os.remove(window)
+                    finally:
+                        app.close_window()
+                        app.wait()
+                    if shown:
+                        # Most of the strip is its background; the 16.7 ms line crosses it.
+                        self.assertGreater(background, 300 * 100 // 3)
+                        self.assertGreaterEqual(yellow, 300)
+                    else:
+                        self.assertEqual((0, 0), (background, yellow))
+                    # The picture the program saves is taken before the strip is drawn.
+                    self.assertEqual((0, 0), self.strip_pixels(saved))
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def test_a_value_is_refused(self):
+        status, lines, _ = run_to_end("-test", "1", "-graph", "on")
+        self.assertEqual(2, status)
+        self.assertEqual(["Error: -graph takes no value (got 'on')"], [l for l in lines if l.strip()])
+
+
 class BenchmarkPasses(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="tessaloom-passes-")
