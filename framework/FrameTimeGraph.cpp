@@ -46,9 +46,11 @@ void FrameTimeGraph::draw(int screenWidth, int screenHeight) const
     const FrameTimeGraphLayout layout = frameTimeGraphLayout(times, screenWidth, screenHeight);
     if (layout.width <= 0 || layout.height <= 0)
         return;
-    // Changes (and puts back): the program, the enables, colour, polygon mode, line width, viewport and
-    // the two matrices.
+    // Changes (and puts back): the program, the enables, colour, polygon mode, line width, viewport,
+    // the matrix mode and the two matrices.
     GLint program = 0;
+    GLint matrixMode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
     if (GLEW_VERSION_2_0)
     {
         glGetIntegerv(GL_CURRENT_PROGRAM, &program);
@@ -101,7 +103,7 @@ void FrameTimeGraph::draw(int screenWidth, int screenHeight) const
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    glMatrixMode(static_cast<GLenum>(matrixMode));
     glPopAttrib();
     if (GLEW_VERSION_2_0)
         glUseProgram(static_cast<GLuint>(program));
