@@ -369,7 +369,8 @@ def check(scenario, display, work_dir):
     if compared.returncode == 0:
         return None
     if compared.returncode != 1 or not compared.stdout.startswith("mismatch: "):
-        return "%s: %s" % (scenario.name, (compared.stdout + compared.stderr).strip())
+        return "%s: %s ended with status %d: %s" % (scenario.name, COMPARE_PICTURES, compared.returncode,
+                                                    (compared.stdout + compared.stderr).strip())
     message = compared.stdout.strip()[len("mismatch: "):]
     fresh_path = os.path.join(REFERENCE_DIR, scenario.name + ".fresh.png")
     subprocess.run(["cp", fresh_tmp, fresh_path], check=True)
