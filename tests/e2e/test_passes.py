@@ -188,6 +188,46 @@ class BenchmarkPasses(unittest.TestCase):
         self.assertNotIn("Top passes per scenario (ms):", lines)
 
 
+class DebugContext(unittest.TestCase):
+    """-debug-context: a debug context where the driver offers GL 3.0, its messages counted per scenario."""
+
+    def run_benchmark(self, folder, *extra, env=None):
+        prefix = os.path.join(folder, "results")
+        status, lines, _ = run_to_end("-test", "1", "-benchmark", "cube: F2", "-seconds", "0.2", "-warmup", "0.1",
+                                      "-results", prefix, *extra, env=env, timeout=300)
+        self.assertEqual(0, status, "\n".join(lines[-20:]))
+        with open(prefix + ".json", encoding="utf-8") as f:
+            return json.load(f), lines
+
+    def test_messages_counted_only_with_the_option_and_on_an_older_driver_too(self):
+        folder = tempfile.mkdtemp(prefix="tessaloom-debug-")
+        try:
+            cases = (([], None, None),
+                     (["-debug-context"], None, True),
+                     (["-debug-context"], dict(os.environ, MESA_GL_VERSION_OVERRIDE="2.1"), False))
+            for extra, env, granted in cases:
+                with self.subTest(extra=extra, env=env is not None):
+                    results, lines = self.run_benchmark(folder, *extra, env=env)
+                    scenario = results["scenarios"][0]
+                    self.assertEqual("ok", scenario["status"])
+                    message_lines = [l for l in lines if l.startswith("Driver messages: ")]
+                    if granted is None:
+                        self.assertNotIn("debugContext", results)
+                        self.assertNotIn("driverMessages", scenario)
+                        self.assertEqual([], message_lines)
+                        continue
+                    self.assertEqual(granted, results["debugContext"]["granted"])
+                    self.assertEqual(granted, not results["driver"]["version"].startswith("2.1 "))
+                    self.assertIsNone(results["debugContext"]["driverMessagesUnavailableReason"])
+                    counted = scenario["driverMessages"]
+                    self.assertEqual(counted["total"], sum(c["count"] for c in counted["counts"]))
+                    self.assertEqual(min(5, counted["total"]), len(counted["firstTexts"]))
+                    self.assertEqual(1, len(message_lines), lines)
+                    self.assertTrue(message_lines[0].startswith("Driver messages: cube %d" % counted["total"]))
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
 class BenchmarkValidation(unittest.TestCase):
     """-validate DIR: each scenario's last frame against the pictures an earlier run wrote with -screenshot."""
 
