@@ -2,8 +2,10 @@
 
 #include "app/BuildVersion.h"
 #include "app/ExitStatus.h"
+#include "app/FrameValidation.h"
 #include "app/TestList.h"
 #include "benchmark/BenchmarkMachine.h"
+#include "framework/DriverMessages.h"
 #include "framework/PassTimer.h"
 #include "platform/Platform.h"
 #include "shaders/ShaderLibraryLoader.h"
@@ -249,6 +251,12 @@ void BenchmarkRunner::fillRunInfo()
     info.pipelineStatisticsUnavailableReason = pipelineQuery.unavailableReason();
     info.passesTimed = PassTimer::instance().active();
     info.passGpuUnavailableReason = PassTimer::instance().gpuUnavailableReason();
+    info.debugContext = settings.debugContext;
+    if (settings.debugContext)
+    {
+        info.debugContextGranted = debugContextGranted();
+        info.driverMessagesUnavailableReason = DriverMessages::instance().unavailableReason();
+    }
 }
 
 int BenchmarkRunner::run()
@@ -294,6 +302,10 @@ int BenchmarkRunner::run()
             }
             ScenarioResult result = runScenario(plan.scenarios[static_cast<size_t>(i)]);
             std::cout << progressLine(round * count + i + 1, count * repeats, result) << std::endl;
+            if (!result.validation.status.empty())
+                std::cout << validationLine(result.name, result.validation) << std::endl;
+            if (result.driverMessagesCounted)
+                std::cout << driverMessagesLine(result.name, result.driverMessages) << std::endl;
             if (result.status == ScenarioStatus::INTERRUPTED)
             {
                 // A later round keeps the scenario's finished runs; in the first this run is all there is.
@@ -336,6 +348,10 @@ int BenchmarkRunner::run()
             std::cout << line << std::endl;
     }
 
+    const std::string validation = validationSummaryLine(results);
+    if (!validation.empty())
+        std::cout << validation << std::endl;
+
     int status = 0;
     if (!plan.options.resultsPrefix.empty())
     {
@@ -366,6 +382,8 @@ int BenchmarkRunner::run()
                   << " failed: " << failed << std::endl;
         status = 1;
     }
+    if (anyValidationMismatch(results))
+        status = exitstatus::runFailed;
 
     if (stopSignal != 0)
         status = exitstatus::signalBase + stopSignal;
@@ -448,7 +466,8 @@ bool BenchmarkRunner::applyKeys(const Scenario& scenario, std::string& reason)
 bool BenchmarkRunner::runFrames(double seconds, int minimumFrames, bool measured, ScenarioResult& result)
 {
     const int64_t targetNanoseconds = static_cast<int64_t>(seconds * 1e9);
-    const bool wantScreenshot = measured && !plan.options.screenshotFolder.empty();
+    const bool wantScreenshot =
+        measured && (!plan.options.screenshotFolder.empty() || !plan.options.validateFolder.empty());
     int64_t elapsed = 0;
     int frames = 0;
     bool capturedLast = false;
@@ -558,6 +577,9 @@ ScenarioResult BenchmarkRunner::runScenario(const Scenario& scenario)
     result.pipelineCounterNames = pipelineQuery.counterNames();
     setCrashLine(scenario.name);
     resetPeakResident();
+    // The scenario's own messages, from its test's creation to its end.
+    DriverMessages& messages = DriverMessages::instance();
+    messages.take();
     lastFrame = FramePixels();
     lastSwapTick = 0;
     lastFrameMs = 0.0;
@@ -621,7 +643,12 @@ ScenarioResult BenchmarkRunner::runScenario(const Scenario& scenario)
             destroyTest();
     }
     result.peakResidentKb = readPeakResidentKb();
+    result.driverMessagesCounted = messages.listening();
+    result.driverMessages = messages.take();
 
+    // Compared before the screenshot is saved, which may replace the reference in the same folder.
+    if (!plan.options.validateFolder.empty() && !lastFrame.rgba.empty())
+        result.validation = validateFrame(lastFrame, plan.options.validateFolder, scenario.name);
     if (!plan.options.screenshotFolder.empty() && !lastFrame.rgba.empty())
     {
         const std::string path = plan.options.screenshotFolder + "/" + scenario.name + ".png";

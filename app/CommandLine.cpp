@@ -150,16 +150,23 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv)
             result.action = CommandLineAction::VERSION;
             return result;
         }
-        else if (std::strcmp(word, "-passes") == 0)
+        else if (std::strcmp(word, "-passes") == 0 || std::strcmp(word, "-debug-context") == 0 ||
+                 std::strcmp(word, "-graph") == 0)
         {
             // A flag: a word after it that is no option is a value it does not take.
             if (hasValue && value[0] != '-')
             {
                 result.action = CommandLineAction::BAD_OPTION;
-                result.error = std::string("-passes takes no value (got '") + value + "')";
+                result.error = std::string(word) + " takes no value (got '" + value + "')";
                 return result;
             }
-            s.passes = true;
+            (word[1] == 'p' ? s.passes : word[1] == 'd' ? s.debugContext : s.graph) = true;
+        }
+        else if (std::strcmp(word, "-validate") == 0)
+        {
+            if (!hasValue)
+                return usage();
+            s.validateFolder = value;
         }
         else if (std::strcmp(word, "-min-frames") == 0)
         {
@@ -198,6 +205,11 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv)
     {
         result.action = CommandLineAction::BAD_OPTION;
         result.error = "-results needs -benchmark";
+    }
+    else if (s.benchmarkScenarios.empty() && !s.validateFolder.empty())
+    {
+        result.action = CommandLineAction::BAD_OPTION;
+        result.error = "-validate needs -benchmark";
     }
     else if (!s.benchmarkScenarios.empty() && s.frames > 0)
     {
@@ -245,6 +257,11 @@ std::string extendedHelpText(const std::string& programName)
     text += "   -repeat N                      benchmark: run the scenario list N times, interleaved\n";
     text += "   -min-frames N                  benchmark: at least N frames per scenario (default 5)\n";
     text += "   -passes                        time each pass on GPU and CPU (HUD, log, results)\n";
+    text += "   -graph                         the last frame times as a strip (not in screenshots)\n";
+    text += "   -debug-context                 a debug context: driver messages counted, passes as debug "
+            "groups\n";
+    text += "   -validate DIR                  benchmark: compare each scenario's last frame with "
+            "DIR/<name>.png\n";
     return text;
 }
 

@@ -42,6 +42,10 @@ struct StartupSettings
     // What each pass costs: timed passes (HUD lines, log lines, results); a scenario's minimum of frames.
     bool passes = false;
     int minimumFrames = 5;
+    std::string validateFolder; // -validate: compare each scenario's last frame with DIR/<name>.png
+    // -debug-context: a debug context, the driver's messages counted, the passes as debug groups.
+    bool debugContext = false;
+    bool graph = false; // -graph: the last frame times as a strip in the bottom-right corner
 };
 
 enum class CommandLineAction

@@ -9,7 +9,8 @@ class TestInterface;
 namespace exitstatus
 {
 constexpr int ok = 0;
-// Benchmark: a scenario failed, the results could not be written, or the window was closed.
+// Benchmark: a scenario failed, a last frame did not match its reference (-validate), the results
+// could not be written, or the window was closed.
 constexpr int runFailed = 1;
 // Bad input found before the window opens (options, scenarios, folders).
 constexpr int badInput = 2;

@@ -184,3 +184,69 @@ bool checkScreenshotFolder(const std::string& path, std::string& error)
     }
     return true;
 }
+
+RgbPicture rgbPictureOf(const FramePixels& pixels)
+{
+    RgbPicture picture;
+    picture.width = pixels.width;
+    picture.height = pixels.height;
+    picture.rgb.resize(static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height) * 3);
+    for (int y = 0; y < pixels.height; ++y)
+    {
+        // GL rows start at the bottom.
+        const unsigned char* in = &pixels.rgba[static_cast<size_t>(pixels.height - 1 - y) * pixels.width * 4];
+        unsigned char* out = &picture.rgb[static_cast<size_t>(y) * pixels.width * 3];
+        for (int x = 0; x < pixels.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                out[x * 3 + c] = in[x * 4 + c];
+    }
+    return picture;
+}
+
+bool loadPicture(const std::string& path, RgbPicture& picture, std::string& error)
+{
+    ilInit();
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    bool loaded = ilLoadImage(path.c_str()) == IL_TRUE && ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE) == IL_TRUE;
+    if (loaded)
+    {
+        picture.width = ilGetInteger(IL_IMAGE_WIDTH);
+        picture.height = ilGetInteger(IL_IMAGE_HEIGHT);
+        const size_t row = static_cast<size_t>(picture.width) * 3;
+        picture.rgb.resize(row * static_cast<size_t>(picture.height));
+        const unsigned char* data = ilGetData();
+        const bool bottomFirst = ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_LOWER_LEFT;
+        loaded = data != nullptr && picture.width > 0 && picture.height > 0;
+        for (int y = 0; loaded && y < picture.height; ++y)
+        {
+            const size_t from = static_cast<size_t>(bottomFirst ? picture.height - 1 - y : y) * row;
+            std::memcpy(&picture.rgb[static_cast<size_t>(y) * row], data + from, row);
+        }
+    }
+    if (!loaded)
+        error = "'" + path + "' could not be read as a picture";
+    ilDeleteImages(1, &image);
+    return loaded;
+}
+
+bool savePictureAsPNG(const RgbPicture& picture, const std::string& path, std::string& error)
+{
+    FramePixels pixels;
+    pixels.width = picture.width;
+    pixels.height = picture.height;
+    pixels.rgba.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 4);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+        {
+            const unsigned char* in = &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
+            unsigned char* out =
+                &pixels.rgba[(static_cast<size_t>(picture.height - 1 - y) * picture.width + x) * 4];
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+            out[3] = 255;
+        }
+    return savePixelsAsPNG(pixels, path, error);
+}

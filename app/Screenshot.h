@@ -1,6 +1,8 @@
 #pragma once
 // Saves what the window shows as a PNG file.
 
+#include "benchmark/PictureComparison.h"
+
 #include <string>
 #include <vector>
 
@@ -24,3 +26,10 @@ bool savePixelsAsPNG(const FramePixels& pixels, const std::string& path, std::st
 // Whether a picture can be created at path: its folder exists and is writable.
 // On failure, a one-line reason.
 bool checkScreenshotFolder(const std::string& path, std::string& error);
+
+// The frame as an RGB picture, top row first (alpha dropped).
+RgbPicture rgbPictureOf(const FramePixels& pixels);
+// Reads a PNG (or any picture DevIL reads) as RGB, top row first. On failure, a one-line reason.
+bool loadPicture(const std::string& path, RgbPicture& picture, std::string& error);
+// Writes an RGB picture as PNG, as savePixelsAsPNG does.
+bool savePictureAsPNG(const RgbPicture& picture, const std::string& path, std::string& error);

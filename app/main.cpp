@@ -10,6 +10,8 @@
 #include "app/TestList.h"
 #include "app/TestListing.h"
 #include "benchmark/BenchmarkPlan.h"
+#include "framework/DriverMessages.h"
+#include "framework/FrameTimeGraph.h"
 #include "framework/PassTimer.h"
 #include "platform/Platform.h"
 
@@ -193,6 +195,7 @@ int main(int argc, char** argv)
         options.warmupSeconds = settings.warmupSeconds;
         options.repeat = settings.repeat;
         options.minimumFrames = settings.minimumFrames;
+        options.validateFolder = settings.validateFolder;
         options.sets = testListEntry(settings.currentTest).benchmarkSets();
         std::string error;
         if (!prepareBenchmarkPlan(options, plan, error))
@@ -233,17 +236,32 @@ int main(int argc, char** argv)
     glutInitDisplayMode(displayModeFor(settings.useMultiSample));
     glutInitWindowPosition(window.x, window.y);
     glutInitWindowSize(window.width, window.height);
-    glutCreateWindow((windowTitlePrefix + settings.testName).c_str());
+    const int firstWindow = glutCreateWindow((windowTitlePrefix + settings.testName).c_str());
+    GLenum glewResult = glewInit();
+    // A debug context: FreeGLUT passes the debug flag only with a request for GL 3.0 or later, so the
+    // window is made again once the driver is known to offer it; an older driver keeps its context.
+    if (glewResult == GLEW_OK && settings.debugContext && GLEW_VERSION_3_0)
+    {
+        glutDestroyWindow(firstWindow);
+        glutInitContextVersion(3, 0);
+        glutInitContextProfile(GLUT_COMPATIBILITY_PROFILE);
+        glutInitContextFlags(GLUT_DEBUG);
+        glutCreateWindow((windowTitlePrefix + settings.testName).c_str());
+        glewResult = glewInit();
+    }
     if (settings.fullscreen)
         glutFullScreen();
 
-    const GLenum glewResult = glewInit();
     if (glewResult != GLEW_OK)
     {
         std::cerr << "Error: " << glewGetErrorString(glewResult) << std::endl;
         std::exit(1);
     }
 
+    FrameTimeGraph::instance().shown = settings.graph;
+    // Driver messages are counted and passes named as debug groups only when asked for: no cost otherwise.
+    if (settings.debugContext)
+        PassTimer::instance().setDebugGroups(DriverMessages::instance().start());
     if (settings.passes)
     {
         PassTimer::instance().start();

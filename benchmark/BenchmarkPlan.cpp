@@ -25,6 +25,14 @@ bool isWritableFolder(const std::string& path)
     };
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK) == 0;
 }
+
+bool isFolder(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 } // namespace
 
 bool parseSeconds(const std::string& text, bool zeroAllowed, double& seconds)
@@ -115,6 +123,11 @@ bool prepareBenchmarkPlan(const BenchmarkOptions& options, BenchmarkPlan& plan, 
         error = "-screenshot: '" + options.screenshotFolder +
                 "' is no writable folder (in benchmark mode it names "
                 "the folder of the scenario screenshots)";
+        return false;
+    }
+    if (!options.validateFolder.empty() && !isFolder(options.validateFolder))
+    {
+        error = "-validate: '" + options.validateFolder + "' is no folder (it holds the reference pictures)";
         return false;
     }
     return true;

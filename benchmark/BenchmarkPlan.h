@@ -19,6 +19,7 @@ struct BenchmarkOptions
     double warmupSeconds = 2.0;   // warm-up per scenario (and at least minimumWarmupFrames)
     int repeat = 1;               // runs of the whole scenario list, interleaved
     int minimumFrames = 5;        // measured frames per scenario at least (-min-frames)
+    std::string validateFolder;   // the reference pictures (-validate); empty: no comparison
     BuiltInSetsDescription sets;  // the built-in sets of the test
 };
 

@@ -201,6 +201,12 @@ std::string resultsJson(const BenchmarkRunInfo& run, const std::vector<ScenarioR
               : jsonString(run.pipelineStatisticsUnavailableReason))
       << ",\n";
     j << "  \"passesTimed\": " << (run.passesTimed ? "true" : "false") << ",\n";
+    if (run.debugContext)
+        j << "  \"debugContext\": {\"granted\": " << (run.debugContextGranted ? "true" : "false")
+          << ", \"driverMessagesUnavailableReason\": "
+          << (run.driverMessagesUnavailableReason.empty() ? "null"
+                                                          : jsonString(run.driverMessagesUnavailableReason))
+          << "},\n";
     j << "  \"passGpuUnavailableReason\": "
       << (run.passGpuUnavailableReason.empty() ? "null" : jsonString(run.passGpuUnavailableReason)) << ",\n";
     j << "  \"machine\": {\"cpuModel\": " << jsonString(run.cpuModel)
@@ -269,6 +275,31 @@ std::string resultsJson(const BenchmarkRunInfo& run, const std::vector<ScenarioR
                                          : std::string("null"))
           << ",\n";
         j << scenarioPassJson(r);
+        if (!r.validation.status.empty())
+        {
+            const ScenarioValidation& v = r.validation;
+            const bool compared = v.differingPixels >= 0;
+            j << "      \"validation\": {\"status\": " << jsonString(v.status)
+              << ", \"reference\": " << jsonString(v.reference)
+              << ", \"differingPixels\": " << (compared ? std::to_string(v.differingPixels) : "null")
+              << ", \"comparedPixels\": " << (compared ? std::to_string(v.comparedPixels) : "null")
+              << ", \"differingFraction\": " << optionalNumber(compared, v.differingShare)
+              << ", \"diffPicture\": " << (v.diffPicture.empty() ? "null" : jsonString(v.diffPicture))
+              << ", \"reason\": " << jsonString(v.reason) << "},\n";
+        }
+        if (r.driverMessagesCounted)
+        {
+            const DriverMessageSummary& m = r.driverMessages;
+            j << "      \"driverMessages\": {\"total\": " << m.total << ", \"counts\": [";
+            for (size_t k = 0; k < m.counts.size(); ++k)
+                j << (k > 0 ? ", " : "") << "{\"type\": " << jsonString(m.counts[k].type)
+                  << ", \"severity\": " << jsonString(m.counts[k].severity)
+                  << ", \"count\": " << m.counts[k].count << "}";
+            j << "], \"firstTexts\": [";
+            for (size_t k = 0; k < m.firstTexts.size(); ++k)
+                j << (k > 0 ? ", " : "") << jsonString(m.firstTexts[k]);
+            j << "]},\n";
+        }
         j << "      \"frameTimesMs\": " << numberArray(r.frameMs) << ",\n";
         j << "      \"cpuTimesMs\": " << numberArray(r.cpuMs) << ",\n";
         j << "      \"gpuTimesMs\": " << (r.gpuMs.empty() ? std::string("null") : numberArray(r.gpuMs))
@@ -514,6 +545,90 @@ std::string progressLine(int index, int count, const ScenarioResult& result)
     return line + statusName(result.status) + (result.reason.empty() ? "" : " (" + result.reason + ")");
 }
 
+std::string validationLine(const std::string& name, const ScenarioValidation& v)
+{
+    if (v.status.empty())
+        return "";
+    std::string line = "Validation: " + name + " " + v.status;
+    if (v.status == "ok")
+        return line + " (" + std::to_string(v.differingPixels) + " of " + std::to_string(v.comparedPixels) +
+               " pixels differ, " + fixed(100.0 * v.differingShare, 3) + " %)";
+    line += ": " + v.reason;
+    if (v.differingPixels >= 0)
+        line +=
+            " (" + std::to_string(v.differingPixels) + " of " + std::to_string(v.comparedPixels) + " pixels)";
+    if (!v.diffPicture.empty())
+        line += "; difference picture: " + v.diffPicture;
+    return line;
+}
+
+void countDriverMessage(DriverMessageSummary& summary, const std::string& type, const std::string& severity,
+                        const std::string& text)
+{
+    ++summary.total;
+    if (summary.firstTexts.size() < DriverMessageSummary::keptTexts)
+        summary.firstTexts.push_back(text);
+    for (DriverMessageCount& count : summary.counts)
+        if (count.type == type && count.severity == severity)
+        {
+            ++count.count;
+            return;
+        }
+    summary.counts.push_back({type, severity, 1});
+}
+
+void mergeDriverMessages(DriverMessageSummary& into, const DriverMessageSummary& from)
+{
+    into.total += from.total;
+    for (const DriverMessageCount& count : from.counts)
+    {
+        auto same = [&count](const DriverMessageCount& c)
+        { return c.type == count.type && c.severity == count.severity; };
+        const auto found = std::find_if(into.counts.begin(), into.counts.end(), same);
+        if (found != into.counts.end())
+            found->count += count.count;
+        else
+            into.counts.push_back(count);
+    }
+    for (const std::string& text : from.firstTexts)
+        if (into.firstTexts.size() < DriverMessageSummary::keptTexts)
+            into.firstTexts.push_back(text);
+}
+
+std::string driverMessagesLine(const std::string& name, const DriverMessageSummary& summary)
+{
+    std::string line = "Driver messages: " + name + " " + std::to_string(summary.total);
+    for (size_t k = 0; k < summary.counts.size(); ++k)
+        line += (k == 0 ? " (" : ", ") + summary.counts[k].type + "/" + summary.counts[k].severity + " " +
+                std::to_string(summary.counts[k].count);
+    return line + (summary.counts.empty() ? "" : ")");
+}
+
+std::string validationSummaryLine(const std::vector<ScenarioResult>& scenarios)
+{
+    int ok = 0;
+    int mismatch = 0;
+    int missing = 0;
+    for (const ScenarioResult& r : scenarios)
+    {
+        ok += r.validation.status == "ok" ? 1 : 0;
+        mismatch += r.validation.status == "mismatch" ? 1 : 0;
+        missing += r.validation.status == "missing" ? 1 : 0;
+    }
+    if (ok + mismatch + missing == 0)
+        return "";
+    return "Validation: " + std::to_string(ok) + " ok, " + std::to_string(mismatch) + " mismatch, " +
+           std::to_string(missing) + " missing";
+}
+
+bool anyValidationMismatch(const std::vector<ScenarioResult>& scenarios)
+{
+    for (const ScenarioResult& r : scenarios)
+        if (r.validation.status == "mismatch")
+            return true;
+    return false;
+}
+
 void poolScenarioRun(ScenarioResult& pooled, const ScenarioResult& run, bool first)
 {
     if (first)
@@ -545,6 +660,10 @@ void poolScenarioRun(ScenarioResult& pooled, const ScenarioResult& run, bool fir
         pooled.peakResidentKb = std::max(pooled.peakResidentKb, run.peakResidentKb);
         if (!run.screenshot.empty())
             pooled.screenshot = run.screenshot;
+        // The latest comparison, unless an earlier run's mismatch would be hidden by it.
+        if (!run.validation.status.empty() && pooled.validation.status != "mismatch")
+            pooled.validation = run.validation;
+        mergeDriverMessages(pooled.driverMessages, run.driverMessages);
         if (run.status == ScenarioStatus::FAILED && pooled.status != ScenarioStatus::FAILED)
         {
             pooled.status = ScenarioStatus::FAILED;

@@ -26,6 +26,40 @@ enum class ScenarioStatus
 // "ok", "unsupported", "failed" or "interrupted".
 const char* statusName(ScenarioStatus status);
 
+// A scenario's last measured frame compared with its reference picture (-validate).
+struct ScenarioValidation
+{
+    std::string status;             // "ok", "mismatch" or "missing"; empty: not compared
+    std::string reference;          // DIR/<name>.png
+    long long differingPixels = -1; // < 0: not compared (missing, or the sizes differ)
+    long long comparedPixels = -1;
+    double differingShare = -1.0;
+    std::string diffPicture; // DIR/<name>.diff.png when written
+    std::string reason;      // what differs or why nothing was compared
+};
+
+// The driver's debug messages (-debug-context) by type and severity, with the first few texts.
+struct DriverMessageCount
+{
+    std::string type; // "error", "deprecated", "undefined", "portability", "performance", "marker", "other"
+    std::string severity; // "high", "medium", "low", "notification"
+    long long count = 0;
+};
+struct DriverMessageSummary
+{
+    static constexpr size_t keptTexts = 5;
+    long long total = 0;
+    std::vector<DriverMessageCount> counts; // in the order each pair first came
+    std::vector<std::string> firstTexts;    // at most keptTexts
+};
+// Adds one message to the summary.
+void countDriverMessage(DriverMessageSummary& summary, const std::string& type, const std::string& severity,
+                        const std::string& text);
+// Adds the messages of another run of the scenario.
+void mergeDriverMessages(DriverMessageSummary& into, const DriverMessageSummary& from);
+// "Driver messages: name 3 (error/high 2, other/notification 1)", or "… 0".
+std::string driverMessagesLine(const std::string& name, const DriverMessageSummary& summary);
+
 struct ScenarioResult
 {
     std::string name;
@@ -65,6 +99,11 @@ struct ScenarioResult
     // pipelineCounterNames); empty when the driver has none.
     std::vector<std::string> pipelineCounterNames;
     std::vector<std::vector<uint64_t>> pipelineCountsPerFrame;
+
+    ScenarioValidation validation;
+
+    bool driverMessagesCounted = false; // -debug-context on a driver with GL_KHR_debug
+    DriverMessageSummary driverMessages;
 };
 
 struct BenchmarkRunInfo
@@ -110,6 +149,9 @@ struct BenchmarkRunInfo
     std::string passGpuUnavailableReason; // empty when passes have GPU times or are not timed
     std::string pipelineStatisticsSource; // the extension the counters come from; empty when none
     std::string pipelineStatisticsUnavailableReason;
+    bool debugContext = false;                   // -debug-context asked for a debug context
+    bool debugContextGranted = false;            // the context has the debug flag
+    std::string driverMessagesUnavailableReason; // empty when the messages are counted or not asked for
 };
 
 // The results file text (JSON, schema benchmarkResultsSchema).
@@ -152,6 +194,14 @@ std::string progressLine(int index, int count, const ScenarioResult& result);
 // the warm-up and measured seconds each, and the model imports it adds (their
 // time is not known in advance).
 std::string durationEstimateLine(int scenarios, double warmupSeconds, double seconds, int imports);
+
+// "Validation: name ok (12 of 307200 pixels differ, 0.004 %)", "… mismatch: …; difference picture: …",
+// "… missing: …". Empty when the scenario was not compared.
+std::string validationLine(const std::string& name, const ScenarioValidation& validation);
+// "Validation: 2 ok, 1 mismatch, 0 missing". Empty when no scenario was compared.
+std::string validationSummaryLine(const std::vector<ScenarioResult>& scenarios);
+// Whether a compared scenario did not match its reference.
+bool anyValidationMismatch(const std::vector<ScenarioResult>& scenarios);
 
 // The table printed at the end of a run, one line per scenario, with a header.
 std::vector<std::string> summaryTable(const std::vector<ScenarioResult>& scenarios);

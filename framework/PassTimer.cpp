@@ -45,6 +45,10 @@ void PassTimer::stop()
 
 void PassTimer::beginPass(const char* name)
 {
+    if (groups)
+        glPushDebugGroup(GL_DEBUG_SOURCE_APPLICATION, 0, -1, name);
+    if (!on)
+        return;
     Slot& slot = slots[current];
     const int index = static_cast<int>(slot.passes.size());
     if (index >= maxPassesPerFrame || skipped > 0)
@@ -64,6 +68,10 @@ void PassTimer::beginPass(const char* name)
 
 void PassTimer::endPass()
 {
+    if (groups)
+        glPopDebugGroup();
+    if (!on)
+        return;
     if (skipped > 0)
     {
         --skipped;

@@ -10,7 +10,9 @@
 // queries were not ready keeps its CPU times only.
 //
 // One process-wide timer, off until start(); while off, a PassScope costs one
-// test of a flag. Needs the window's GL context on the calling thread.
+// test of a flag. With debug groups on (-debug-context), each pass is also a
+// debug group of its name, so capture tools show the passes; that works with
+// the timing on or off. Needs the window's GL context on the calling thread.
 
 #include "framework/PassTimes.h"
 
@@ -33,6 +35,11 @@ class PassTimer
     // Switches timing off and deletes the queries.
     void stop();
     bool active() const { return on; }
+    // Passes are marked when they are timed or wrapped in debug groups.
+    bool marksPasses() const { return on || groups; }
+    // Wraps each pass in glPushDebugGroup / glPopDebugGroup with its name (GL_KHR_debug needed).
+    void setDebugGroups(bool wrap) { groups = wrap; }
+    bool debugGroups() const { return groups; }
     bool gpuTimes() const { return gpu; }
     // The interactive run shows the pass times on the HUD and logs them once a second.
     bool showOnHUD = false;
@@ -72,6 +79,7 @@ class PassTimer
     void readSlot(Slot& slot, bool gpuReady);
 
     bool on = false;
+    bool groups = false;
     bool gpu = false;
     std::string noGpuReason;
     Slot slots[ringFrames];
@@ -81,11 +89,11 @@ class PassTimer
     std::vector<PassFrame> ready;
 };
 
-// Times the pass for the life of the object when the timer is on.
+// Marks the pass (timing, debug group) for the life of the object when either is on.
 class PassScope
 {
   public:
-    explicit PassScope(const char* name) : timed(PassTimer::instance().active())
+    explicit PassScope(const char* name) : timed(PassTimer::instance().marksPasses())
     {
         if (timed)
             PassTimer::instance().beginPass(name);

@@ -115,10 +115,10 @@ void ShadedSceneTest::renderSceneTarget(bool environmentPass)
         capabilities.depthStencil && sceneSettings.useHighQualityOutline != 0 && target != nullptr && !environmentPass;
     // The target and its composite; the scene drawn into it is timed as the scene.
     PassTimer& timer = PassTimer::instance();
-    if (highQualityOutline && timer.active())
+    if (highQualityOutline && timer.marksPasses())
         timer.beginPass("high-quality-outline");
     // The environment map's own picture is timed as that pass.
-    if (!environmentPass && timer.active())
+    if (!environmentPass && timer.marksPasses())
         timer.beginPass("scene");
     if (highQualityOutline)
     {
@@ -161,13 +161,13 @@ void ShadedSceneTest::renderSceneTarget(bool environmentPass)
     endTessellatedLines(lines);
     if (wireframe != 0)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    if (!environmentPass && timer.active())
+    if (!environmentPass && timer.marksPasses())
         timer.endPass();
 
     // The double-size picture, scaled down onto the window.
     if (highQualityOutline)
         endHighQualityOutline(*this, *target, useMultiSample, capabilities.nvidia);
-    if (highQualityOutline && timer.active())
+    if (highQualityOutline && timer.marksPasses())
         timer.endPass();
 }
 

@@ -1,5 +1,6 @@
 #include "framework/TestInterface.h"
 
+#include "framework/FrameTimeGraph.h"
 #include "framework/PassTimer.h"
 #include "framework/TextureLoading.h"
 #include "platform/Platform.h"
@@ -147,6 +148,13 @@ void TestInterface::finishFrame()
     glFinish();
     if (beforeBufferSwap != nullptr)
         beforeBufferSwap();
+    // After the hook: the window shows the graph, the pictures the program saves do not.
+    FrameTimeGraph& graph = FrameTimeGraph::instance();
+    if (graph.shown)
+    {
+        graph.frameEnded(platformTickCount(), platformTickFrequency());
+        graph.draw(screenWidth, screenHeight);
+    }
     glutSwapBuffers();
     PassTimer::instance().frameEnded();
     const GLenum error = glGetError();

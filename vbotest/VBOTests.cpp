@@ -121,7 +121,7 @@ void VBOTests::renderScene()
     requestVSync();
 
     PassTimer& timer = PassTimer::instance();
-    if (timer.active())
+    if (timer.marksPasses())
         timer.beginPass("scene");
     const float* clear = backgroundColour();
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
@@ -182,7 +182,7 @@ void VBOTests::renderScene()
     if (wireframe == 1)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glPopMatrix();
-    if (timer.active())
+    if (timer.marksPasses())
         timer.endPass();
 
     {

@@ -258,6 +258,14 @@ TEST(CommandLineBenchmark, OptionsAndBadValues)
     ASSERT_EQ(CommandLineAction::RUN, passes.action) << passes.error;
     EXPECT_TRUE(passes.settings.passes);
     EXPECT_EQ(12, passes.settings.minimumFrames);
+    EXPECT_EQ("", passes.settings.validateFolder);
+    EXPECT_FALSE(passes.settings.debugContext);
+    EXPECT_TRUE(parse({"-debug-context", "-test", "2"}).settings.debugContext);
+    EXPECT_FALSE(passes.settings.graph);
+    const CommandLineResult graph = parse({"-graph", "-test", "2"});
+    EXPECT_TRUE(graph.settings.graph);
+    EXPECT_FALSE(graph.settings.debugContext);
+    EXPECT_EQ("refs", parse({"-validate", "refs", "-benchmark", "all"}).settings.validateFolder);
     EXPECT_EQ(2.0, defaults.settings.warmupSeconds);
 
     struct Case
@@ -275,6 +283,8 @@ TEST(CommandLineBenchmark, OptionsAndBadValues)
         {{"-benchmark", "all", "-warmup", "-1"}, CommandLineAction::BAD_OPTION,
          "-warmup -1: expected a number of seconds (0 or more)"},
         {{"-results", "x"}, CommandLineAction::BAD_OPTION, "-results needs -benchmark"},
+        {{"-validate", "refs"}, CommandLineAction::BAD_OPTION, "-validate needs -benchmark"},
+        {{"-benchmark", "all", "-validate"}, CommandLineAction::USAGE, ""},
         {{"-benchmark", "all", "-frames", "10"}, CommandLineAction::BAD_OPTION,
          "-frames can't be used with -benchmark (each scenario runs for -seconds)"},
         {{"-benchmark", "all", "-min-frames", "0"}, CommandLineAction::BAD_OPTION,
@@ -284,6 +294,8 @@ TEST(CommandLineBenchmark, OptionsAndBadValues)
         {{"-benchmark", "all", "-min-frames", "2x"}, CommandLineAction::BAD_OPTION,
          "-min-frames 2x: expected a whole number of frames above 0"},
         {{"-passes", "on"}, CommandLineAction::BAD_OPTION, "-passes takes no value (got 'on')"},
+        {{"-debug-context", "yes"}, CommandLineAction::BAD_OPTION, "-debug-context takes no value (got 'yes')"},
+        {{"-graph", "1"}, CommandLineAction::BAD_OPTION, "-graph takes no value (got '1')"},
         {{"-benchmark"}, CommandLineAction::USAGE, ""},
         {{"-benchmark", "all", "-min-frames"}, CommandLineAction::USAGE, ""},
         {{"-benchmark", "all", "-seconds"}, CommandLineAction::USAGE, ""},

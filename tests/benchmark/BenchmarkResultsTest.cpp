@@ -345,6 +345,7 @@ TEST(BenchmarkPlan, BadInputIsOneLineAndNothingIsCreated)
         std::string results;
         std::string screenshots;
         std::string message;
+        std::string validate = "";
     } cases[] = {
         {1, "production", "", "",
          "test 1 has no scenario set 'production' (sets: methods, lighting, effects, all)"},
@@ -356,6 +357,8 @@ TEST(BenchmarkPlan, BadInputIsOneLineAndNothingIsCreated)
         {3, badKey, "", "", "scenario file '" + badKey + "': line 4: unknown key 'F99'"},
         {3, good, folder + "/none/run", "", "-results: the folder '" + folder + "/none' does not exist"},
         {3, good, "", folder + "/none", "-screenshot: '" + folder + "/none' is no writable folder"},
+        {3, good, "", "", "-validate: '" + folder + "/none' is no folder", folder + "/none"},
+        {3, good, "", "", "-validate: '" + good + "' is no folder", good},
     };
     for (const Case& c : cases)
     {
@@ -365,6 +368,7 @@ TEST(BenchmarkPlan, BadInputIsOneLineAndNothingIsCreated)
         options.scenarios = c.scenarios;
         options.resultsPrefix = c.results;
         options.screenshotFolder = c.screenshots;
+        options.validateFolder = c.validate;
         BenchmarkPlan plan;
         std::string error;
         EXPECT_FALSE(prepareBenchmarkPlan(options, plan, error)) << c.scenarios;
@@ -378,6 +382,7 @@ TEST(BenchmarkPlan, BadInputIsOneLineAndNothingIsCreated)
     options.scenarios = "production";
     options.resultsPrefix = folder + "/run";
     options.screenshotFolder = folder;
+    options.validateFolder = folder;
     BenchmarkPlan plan;
     std::string error;
     EXPECT_TRUE(prepareBenchmarkPlan(options, plan, error)) << error;

@@ -39,13 +39,18 @@ import numpy
 ROOT = os.environ.get("TESSALOOM_ROOT", os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
 BINARY = os.environ.get("TESSALOOM_BIN", os.path.join(ROOT, "build", "tessaloom"))
 REFERENCE_DIR = os.path.join(ROOT, "tests", "reference")
+# Compares two pictures with the tolerance below (built beside the binary).
+COMPARE_PICTURES = os.environ.get("TESSALOOM_COMPARE_PICTURES",
+                                  os.path.join(os.path.dirname(BINARY), "tessaloom-compare-pictures"))
 
 SCREEN = (800, 600)  # the window is 80 % of it: 640 x 480
 WINDOW = (640, 480)
 
 # Comparison tolerance: a pixel differs when one of its channels differs by
 # more than PIXEL_THRESHOLD (of 255); a picture fails when more than
-# SHARE_THRESHOLD of its unmasked pixels differ.
+# SHARE_THRESHOLD of its unmasked pixels differ. check() applies it through
+# tessaloom-compare-pictures; update --verify through compare() below, which
+# test_picture_comparison.py keeps in step with the program's.
 PIXEL_THRESHOLD = 24
 SHARE_THRESHOLD = 0.002
 
@@ -357,24 +362,20 @@ def check(scenario, display, work_dir):
     render(scenario, fresh_tmp, display)
     if not os.path.exists(reference_path):
         return "%s: no reference picture %s (run scripts/update-references.sh)" % (scenario.name, reference_path)
-    reference = read_rgb(reference_path)
-    fresh = read_rgb(fresh_tmp)
-    if reference.shape != fresh.shape:
-        message = "size %dx%d, reference %dx%d" % (fresh.shape[1], fresh.shape[0], reference.shape[1],
-                                                  reference.shape[0])
-        differing = None
-    else:
-        share, differing = compare(reference, fresh)
-        if share <= SHARE_THRESHOLD:
-            return None
-        message = "%.3f %% of the pixels differ by more than %d (allowed %.3f %%)" % (
-            100 * share, PIXEL_THRESHOLD, 100 * SHARE_THRESHOLD)
+    # The program's own comparison (the rule -validate applies); it writes the difference picture.
+    diff_path = os.path.join(REFERENCE_DIR, scenario.name + ".diff.png")
+    compared = subprocess.run([COMPARE_PICTURES, reference_path, fresh_tmp, diff_path], capture_output=True,
+                              text=True, timeout=120)
+    if compared.returncode == 0:
+        return None
+    if compared.returncode != 1 or not compared.stdout.startswith("mismatch: "):
+        return "%s: %s ended with status %d: %s" % (scenario.name, COMPARE_PICTURES, compared.returncode,
+                                                    (compared.stdout + compared.stderr).strip())
+    message = compared.stdout.strip()[len("mismatch: "):]
     fresh_path = os.path.join(REFERENCE_DIR, scenario.name + ".fresh.png")
     subprocess.run(["cp", fresh_tmp, fresh_path], check=True)
     names = "fresh picture: %s" % fresh_path
-    if differing is not None:
-        diff_path = os.path.join(REFERENCE_DIR, scenario.name + ".diff.png")
-        write_rgb(difference_picture(reference, fresh, differing), diff_path)
+    if os.path.exists(diff_path) and not message.startswith("size "):
         names += ", difference picture: %s" % diff_path
     return "%s: %s; %s" % (scenario.name, message, names)
 

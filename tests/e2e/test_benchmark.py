@@ -235,10 +235,16 @@ class BenchmarkStopped(unittest.TestCase):
         with open(scenario_file, "w") as f:
             f.write("".join("%s: %s\n" % s for s in self.SCENARIOS))
         prefix = os.path.join(folder, "results")
-        app = Tessaloom(["-test", "1", "-benchmark", scenario_file, "-seconds", "3", "-warmup", "0.2",
+        # A close message now and then needs sending again (see close_window): the closed run's
+        # scenarios last long enough for that.
+        seconds, estimate = ("8", "33 s") if how == "close" else ("3", "13 s")
+        app = Tessaloom(["-test", "1", "-benchmark", scenario_file, "-seconds", seconds, "-warmup", "0.2",
                          "-results", prefix])
         try:
-            app.wait_for_line("Benchmark: at least 13 s (4 \u00d7 (0.2 s warm-up + 3 s measured))", timeout=120)
+            app.wait_for_line("Benchmark: at least %s (4 \u00d7 (0.2 s warm-up + %s s measured))" % (estimate, seconds),
+                              timeout=120)
+            if how == "close":
+                app.find_window()
             # The third scenario's key: the first two are finished and already on disk.
             app.wait_for_line("currentVBOTest: DRAW_ELEMENTS", timeout=120)
             with open(prefix + ".json", encoding="utf-8") as f:
@@ -246,7 +252,6 @@ class BenchmarkStopped(unittest.TestCase):
             self.assertFalse(so_far["complete"])
             self.assertEqual(["ok", "ok"], [s["status"] for s in so_far["scenarios"]])
             if how == "close":
-                app.find_window()
                 app.close_window()
             else:
                 app.proc.send_signal(getattr(signal, how))

@@ -27,6 +27,13 @@ class GLEnvironment : public ::testing::Environment
         glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
         glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_ACCUM | GLUT_ALPHA | GLUT_DEPTH | GLUT_STENCIL);
         glutInitWindowSize(gltest::windowWidth, gltest::windowHeight);
+        // TL_GL_TEST_DEBUG_CONTEXT=1: a debug context (FreeGLUT passes the flag only with a GL 3.0+ request).
+        if (std::getenv("TL_GL_TEST_DEBUG_CONTEXT") != nullptr)
+        {
+            glutInitContextVersion(3, 0);
+            glutInitContextProfile(GLUT_COMPATIBILITY_PROFILE);
+            glutInitContextFlags(GLUT_DEBUG);
+        }
         glutInitWindowPosition(0, 0);
         window = glutCreateWindow("Tessaloom GL tests");
         glutDisplayFunc(displayNothing);
