@@ -148,8 +148,10 @@ class BenchmarkPasses(unittest.TestCase):
                 self.assertGreater(p["gpuP50Ms"], 0.0, (name, p))
                 self.assertLessEqual(p["gpuP50Ms"], p["gpuP99Ms"], (name, p))
                 self.assertLessEqual(p["cpuP50Ms"], p["cpuP99Ms"], (name, p))
-        # The outline's extra pass makes the passes' GPU sum larger than the plain scene's.
-        self.assertGreater(by_name["outline"]["passGpuSumP50Ms"], by_name["plain"]["passGpuSumP50Ms"])
+        # The high-quality outline's extra passes make the passes' GPU sum larger than the plain
+        # scene's. (Its own render target separates its work on any driver; a tiled software
+        # rasteriser leaves the plain outline's drawing to the frame's end, so that one is not compared.)
+        self.assertGreater(by_name["hq-outline"]["passGpuSumP50Ms"], by_name["plain"]["passGpuSumP50Ms"])
         # The summary names the top passes.
         self.assertIn("Top passes per scenario (ms):", lines)
 
