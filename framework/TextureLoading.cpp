@@ -13,6 +13,7 @@
 #include <IL/ilu.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -97,7 +98,13 @@ bool pngChunksFitInFile(const unsigned char* bytes, size_t size)
 
 bool gifFramesFitInScreen(const unsigned char* bytes, size_t size)
 {
-    if (size < 10 || !(std::equal(bytes, bytes + 6, "GIF87a") || std::equal(bytes, bytes + 6, "GIF89a")))
+    // DevIL takes the signature in any case ("gif89A" too), so the walk does as well.
+    const auto signatureIs = [bytes](const char* signature)
+    {
+        return std::equal(bytes, bytes + 6, signature,
+                          [](unsigned char b, char s) { return std::toupper(b) == std::toupper(s); });
+    };
+    if (size < 10 || !(signatureIs("GIF87a") || signatureIs("GIF89a")))
         return true;
     const auto word = [bytes](size_t at) { return uint32_t(bytes[at]) | (uint32_t(bytes[at + 1]) << 8); };
     const uint32_t screenWidth = word(6);
