@@ -91,8 +91,8 @@ bool pngChunksFitInFile(const unsigned char* bytes, size_t size)
         offset = static_cast<size_t>(next);
     }
     // A file cut between chunks: the reader stops at its end. One cut inside a chunk's length and type
-    // is not: the reader takes a length from what is left and the bytes after the end (a 97-byte file
-    // kept it checksumming for minutes).
+    // is not: the reader takes a length from what is left and the bytes after the end, and can spend
+    // minutes checksumming memory that is not the file's.
     return offset == size;
 }
 
@@ -109,8 +109,8 @@ bool gifFramesFitInScreen(const unsigned char* bytes, size_t size)
     const auto word = [bytes](size_t at) { return uint32_t(bytes[at]) | (uint32_t(bytes[at + 1]) << 8); };
     const uint32_t screenWidth = word(6);
     const uint32_t screenHeight = word(8);
-    // DevIL allocates and clears the whole logical screen before it reads a frame: a 12-byte file
-    // declaring 36612 x 64265 costs 2.3 GB. No driver takes a texture above 16384 x 16384.
+    // DevIL allocates and clears the whole logical screen before it reads a frame, so a few bytes can
+    // cost gigabytes; no driver takes a texture above 16384 x 16384.
     if (uint64_t(screenWidth) * screenHeight > uint64_t(maximumGifScreenPixels))
         return false;
     if (size < 13)
