@@ -276,10 +276,15 @@ ILuint fitImageForTexture(ILuint image, int32_t maxWidth, int32_t maxHeight)
     return current;
 }
 
+bool imageBytesAreSafeForDevIL(const unsigned char* bytes, size_t size)
+{
+    return pngChunksFitInFile(bytes, size) && gifFramesFitInScreen(bytes, size);
+}
+
 bool imageFileIsSafeForDevIL(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
                                            std::istreambuf_iterator<char>());
-    return pngChunksFitInFile(bytes.data(), bytes.size()) && gifFramesFitInScreen(bytes.data(), bytes.size());
+    return imageBytesAreSafeForDevIL(bytes.data(), bytes.size());
 }
