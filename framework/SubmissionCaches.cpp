@@ -28,7 +28,8 @@ void deleteBuffer(GLuint& buffer)
 }
 } // namespace
 
-void SubmissionGeometry::bufferBlock(std::size_t block, const std::function<void(const GeometryBlock&)>& upload) const
+void SubmissionGeometry::bufferBlock(std::size_t block,
+                                     const std::function<void(const GeometryBlock&)>& upload) const
 {
     upload(clientBlock(block));
 }
@@ -90,7 +91,8 @@ void SubmissionCaches::freeCaches()
     freeDisplayLists();
     for (BlockBuffers& block : blockBuffers)
     {
-        for (GLuint* buffer : {&block.positions, &block.normals, &block.colours, &block.texCoords, &block.indices})
+        for (GLuint* buffer :
+             {&block.positions, &block.normals, &block.colours, &block.texCoords, &block.indices})
             deleteBuffer(*buffer);
     }
     blockBuffers.clear();
@@ -103,35 +105,40 @@ bool SubmissionCaches::uploadBuffers(const SubmissionGeometry& geometry)
     blockBuffers.assign(geometry.blockCount(), BlockBuffers());
     for (std::size_t b = 0; b < blockBuffers.size(); ++b)
     {
-        geometry.bufferBlock(b, [&](const GeometryBlock& data) {
-            BlockBuffers& block = blockBuffers[b];
-            block.type = data.arrays.type;
-            block.vertices = data.vertices;
-            block.complete = true;
-            const std::size_t scalar = scalarBytes(data.arrays.type);
-            // Each present attribute: a buffer of `components` values a vertex.
-            auto upload = [&](const AttributeArray& array, std::size_t components, GLuint& name) {
-                if (array.pointer == nullptr)
-                    return;
-                const UploadedBuffer uploaded =
-                    uploadStaticBuffer(GL_ARRAY_BUFFER, data.vertices * components * scalar, array.pointer);
-                name = uploaded.name;
-                block.complete = block.complete && uploaded.complete;
-            };
-            upload(data.arrays.positions, 3, block.positions);
-            upload(data.arrays.normals, 3, block.normals);
-            upload(data.arrays.colours, 4, block.colours);
-            upload(data.arrays.texCoords, 2, block.texCoords);
-            if (data.indices != nullptr)
+        geometry.bufferBlock(
+            b,
+            [&](const GeometryBlock& data)
             {
-                const UploadedBuffer uploaded = uploadStaticBuffer(
-                    GL_ELEMENT_ARRAY_BUFFER, data.indexCount * indexBytes(data.arrays.indexType), data.indices);
-                block.indices = uploaded.name;
-                block.indexType = data.arrays.indexType;
-                block.indexCount = data.indexCount;
-                block.complete = block.complete && uploaded.complete;
-            }
-        });
+                BlockBuffers& block = blockBuffers[b];
+                block.type = data.arrays.type;
+                block.vertices = data.vertices;
+                block.complete = true;
+                const std::size_t scalar = scalarBytes(data.arrays.type);
+                // Each present attribute: a buffer of `components` values a vertex.
+                auto upload = [&](const AttributeArray& array, std::size_t components, GLuint& name)
+                {
+                    if (array.pointer == nullptr)
+                        return;
+                    const UploadedBuffer uploaded = uploadStaticBuffer(
+                        GL_ARRAY_BUFFER, data.vertices * components * scalar, array.pointer);
+                    name = uploaded.name;
+                    block.complete = block.complete && uploaded.complete;
+                };
+                upload(data.arrays.positions, 3, block.positions);
+                upload(data.arrays.normals, 3, block.normals);
+                upload(data.arrays.colours, 4, block.colours);
+                upload(data.arrays.texCoords, 2, block.texCoords);
+                if (data.indices != nullptr)
+                {
+                    const UploadedBuffer uploaded =
+                        uploadStaticBuffer(GL_ELEMENT_ARRAY_BUFFER,
+                                           data.indexCount * indexBytes(data.arrays.indexType), data.indices);
+                    block.indices = uploaded.name;
+                    block.indexType = data.arrays.indexType;
+                    block.indexCount = data.indexCount;
+                    block.complete = block.complete && uploaded.complete;
+                }
+            });
         allComplete = allComplete && blockBuffers[b].complete;
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -212,8 +219,10 @@ void SubmissionCaches::draw(const PrimitiveRun& primitives, std::size_t run)
 {
     if (passMethod == USE_VBOS && passBuffers != nullptr)
     {
-        const std::size_t elements = passBuffers->indices != 0 ? passBuffers->indexCount : passBuffers->vertices;
-        if (static_cast<std::size_t>(primitives.first) + static_cast<std::size_t>(primitives.corners) > elements)
+        const std::size_t elements =
+            passBuffers->indices != 0 ? passBuffers->indexCount : passBuffers->vertices;
+        if (static_cast<std::size_t>(primitives.first) + static_cast<std::size_t>(primitives.corners) >
+            elements)
             return;
     }
     GeometrySubmission::draw(primitives, run);

@@ -45,7 +45,8 @@ class SubmissionGeometry
     virtual GeometryBlock clientBlock(std::size_t block) const = 0;
     // Calls upload once with what the block's buffers hold: the client block, unless overridden. The data
     // need only live through the call.
-    virtual void bufferBlock(std::size_t block, const std::function<void(const GeometryBlock&)>& upload) const;
+    virtual void bufferBlock(std::size_t block,
+                             const std::function<void(const GeometryBlock&)>& upload) const;
     // The display-list runs (the `run` numbers the draws give), and whether each run also gets a list
     // without colours (for passes that send none).
     virtual std::size_t displayListRuns() const = 0;

@@ -59,7 +59,8 @@ class ModelGroups final : public SubmissionGeometry
         return arrays;
     }
 
-    void bufferBlock(std::size_t block, const std::function<void(const GeometryBlock&)>& upload) const override
+    void bufferBlock(std::size_t block,
+                     const std::function<void(const GeometryBlock&)>& upload) const override
     {
         const GeometryBlock corners = clientBlock(block);
         if (corners.vertices == 0)
@@ -69,9 +70,10 @@ class ModelGroups final : public SubmissionGeometry
             return;
         }
         // Only the attributes that cover every corner are merged and uploaded; a shorter array is left out.
-        const IndexedCorners indexed = indexCorners(corners.vertices, static_cast<const float*>(corners.arrays.positions.pointer),
-                                                    static_cast<const float*>(corners.arrays.normals.pointer),
-                                                    static_cast<const float*>(corners.arrays.colours.pointer));
+        const IndexedCorners indexed =
+            indexCorners(corners.vertices, static_cast<const float*>(corners.arrays.positions.pointer),
+                         static_cast<const float*>(corners.arrays.normals.pointer),
+                         static_cast<const float*>(corners.arrays.colours.pointer));
         GeometryBlock merged;
         merged.arrays.type = GL_FLOAT;
         merged.vertices = indexed.vertexCount();

@@ -117,7 +117,8 @@ class ModelGeometryCaches
   private:
     GroupDrawPlan planFor(int faceSize, const ModelDrawSettings& settings) const;
     // The patch size of a patch group, set before the group is drawn by any method.
-    static void preparePrimitive(const GroupDrawPlan& plan, Tessaloom::OpenGLShaderSurfaceLightingLODModels* patchProgram);
+    static void preparePrimitive(const GroupDrawPlan& plan,
+                                 Tessaloom::OpenGLShaderSurfaceLightingLODModels* patchProgram);
 
     const ModelGeometryStore& store;
 };

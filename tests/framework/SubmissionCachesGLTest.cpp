@@ -38,7 +38,8 @@ class Triangles : public SubmissionGeometry
         arrays.vertices = blocks[block].size() / 3;
         return arrays;
     }
-    void bufferBlock(std::size_t block, const std::function<void(const GeometryBlock&)>& upload) const override
+    void bufferBlock(std::size_t block,
+                     const std::function<void(const GeometryBlock&)>& upload) const override
     {
         GeometryBlock arrays = clientBlock(block);
         if (block == 0 && large != nullptr)

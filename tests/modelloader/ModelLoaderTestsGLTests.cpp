@@ -1048,7 +1048,8 @@ TEST_F(ModelLoaderTestsGL, KeysAfterTheListIsCompiledChangeThePictureAsWithBuffe
             ASSERT_FALSE(test->caches.submission.outOfDate());
             for (char k : c.keys)
                 key(static_cast<unsigned char>(k));
-            EXPECT_FALSE(test->caches.submission.outOfDate()) << c.name << ": the key must act without a rebuild";
+            EXPECT_FALSE(test->caches.submission.outOfDate())
+                << c.name << ": the key must act without a rebuild";
             test->lightAngle = 0.0f;
             test->timer = 0.0f;
             frame();

@@ -158,7 +158,8 @@ TEST_F(SuperQuadricsSubmissionTest, EachRebuildFreesBothCachesAndBuildsOnlyTheCu
     {
         chooseMethod(c.method);
         renderFrames(1);
-        EXPECT_EQ(c.list, glIsList(test->submission.firstDisplayList) == GL_TRUE) << vboTestModeLogName(c.method);
+        EXPECT_EQ(c.list, glIsList(test->submission.firstDisplayList) == GL_TRUE)
+            << vboTestModeLogName(c.method);
         EXPECT_EQ(c.buffers, glIsBuffer(positionBuffer()) == GL_TRUE) << vboTestModeLogName(c.method);
         if (!c.buffers && lastBuffer != 0)
         {
