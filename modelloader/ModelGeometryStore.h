@@ -113,6 +113,13 @@ class ModelGeometryStore
     int failedImports = 0;
 
   private:
+    // The box's corners while nothing was imported.
+    static constexpr float EMPTY_BOX_MIN = 1e10f;
+    static constexpr float EMPTY_BOX_MAX = -1e10f;
+
     // Corner counts per face size that flattenNodeGeometry will add, used to size the arrays once.
     void reserveForNodeGeometry(const aiScene* scene, const aiNode* node);
+    // Widens the box by importedScene's (computeSceneBoundingBox) and sets sceneCenter and, when the box
+    // has a size, modelScale from it.
+    void mergeSceneBoundingBox();
 };
