@@ -14,7 +14,8 @@
 
 #include <iostream>
 
-static_assert(ModelGeometryStore::IMPORT_FLAGS == (aiProcess_ValidateDataStructure | aiProcess_FindInvalidData),
+static_assert(ModelGeometryStore::IMPORT_FLAGS ==
+                  (aiProcess_ValidateDataStructure | aiProcess_FindInvalidData),
               "import flags");
 
 void ModelGeometryStore::importModelFile(const std::string& path)

@@ -14,7 +14,8 @@ std::size_t weldTableSlots(unsigned int vertexCount)
     return slots;
 }
 
-std::size_t weldVertices(const aiMesh* mesh, std::vector<unsigned int>& welded, std::vector<unsigned int>& table)
+std::size_t weldVertices(const aiMesh* mesh, std::vector<unsigned int>& welded,
+                         std::vector<unsigned int>& table)
 {
     const unsigned int count = mesh->mNumVertices;
     const std::size_t slotMask = table.size() - 1;

@@ -22,4 +22,5 @@ std::size_t weldTableSlots(unsigned int vertexCount);
 // Appends to welded the index of the first vertex at exactly the same position, for every vertex of the
 // mesh (so welded[v] <= v). welded comes empty with room for every vertex; table has weldTableSlots slots,
 // each WELD_EMPTY_SLOT. Returns how many vertices were welded to an earlier one.
-std::size_t weldVertices(const aiMesh* mesh, std::vector<unsigned int>& welded, std::vector<unsigned int>& table);
+std::size_t weldVertices(const aiMesh* mesh, std::vector<unsigned int>& welded,
+                         std::vector<unsigned int>& table);

@@ -83,7 +83,8 @@ TEST(SideBySide, EachJobRunsOnceWhicheverThreadTakesIt)
     {
         int firstRuns = 0;
         int secondRuns = 0;
-        runSideBySide(round % 2 == 0, [&firstRuns] { ++firstRuns; }, [&secondRuns] { ++secondRuns; });
+        runSideBySide(
+            round % 2 == 0, [&firstRuns] { ++firstRuns; }, [&secondRuns] { ++secondRuns; });
         ASSERT_EQ(firstRuns, 1) << "round " << round;
         ASSERT_EQ(secondRuns, 1) << "round " << round;
     }

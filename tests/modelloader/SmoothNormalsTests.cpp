@@ -87,9 +87,13 @@ TEST(SmoothNormals, FaceNormalsAreNewellSumsAsLongAsTwiceTheArea)
          SQUARE,
          {{0, 1, 2}, {0, 2, 3}},
          {{0, 0, 2}, {0, 0, 1}, {0, 0, 2}, {0, 0, 1}}},
-        {"split vertices are not summed", UNEQUAL, UNEQUAL_FACES,
+        {"split vertices are not summed",
+         UNEQUAL,
+         UNEQUAL_FACES,
          {{0, 0, 4}, {0, 0, 4}, {0, 0, 4}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}}},
-        {"points and lines add nothing", SQUARE, {{0, 1}, {2}, {1, 2, 3}},
+        {"points and lines add nothing",
+         SQUARE,
+         {{0, 1}, {2}, {1, 2, 3}},
          {{0, 0, 0}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}}},
     };
     for (const NormalsCase& c : cases)
@@ -105,17 +109,25 @@ TEST(SmoothNormals, EveryPointGetsTheUnitAreaWeightedSumOfTheFacesAroundIt)
 {
     const std::vector<NormalsCase> cases = {
         {"flat square", SQUARE, {{0, 1, 2}, {0, 2, 3}}, {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}}},
-        {"flat square, clockwise", SQUARE, {{0, 2, 1}, {0, 3, 2}},
+        {"flat square, clockwise",
+         SQUARE,
+         {{0, 2, 1}, {0, 3, 2}},
          {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}}},
-        {"split vertices along a crease share one normal", ROOF, ROOF_FACES,
+        {"split vertices along a crease share one normal",
+         ROOF,
+         ROOF_FACES,
          {{-S, 0, S}, {0, 0, 1}, {0, 0, 1}, {-S, 0, S}, {-S, 0, S}, {-1, 0, 0}, {-1, 0, 0}, {-S, 0, S}}},
-        {"larger faces weigh more", UNEQUAL, UNEQUAL_FACES,
+        {"larger faces weigh more",
+         UNEQUAL,
+         UNEQUAL_FACES,
          {{-R, 0, 4 * R}, {0, 0, 1}, {0, 0, 1}, {-R, 0, 4 * R}, {-1, 0, 0}, {-1, 0, 0}}},
         {"points and lines take the surface's normal at their position, or none",
          {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 0}, {5, 5, 5}, {9, 9, 9}},
          {{0, 1, 2}, {3, 4}, {5}},
          {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 0}, {0, 0, 0}}},
-        {"a face without area gives no normal", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{0, 1, 2}},
+        {"a face without area gives no normal",
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}},
+         {{0, 1, 2}},
          {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
     };
     for (const NormalsCase& c : cases)
@@ -162,7 +174,10 @@ TEST(SmoothNormals, ALargeMeshAgreesWithSumsPerPosition)
     std::vector<aiVector3D> positions;
     Faces faces;
     const auto at = [](int x, int y)
-    { return aiVector3D(float(x), float(y), std::round(40.0f * std::sin(0.3f * x) * std::cos(0.2f * y)) / 32.0f); };
+    {
+        return aiVector3D(float(x), float(y),
+                          std::round(40.0f * std::sin(0.3f * x) * std::cos(0.2f * y)) / 32.0f);
+    };
     for (int y = 0; y < rows; ++y)
     {
         for (int x = 0; x < columns; ++x)

@@ -66,7 +66,10 @@ TEST(VertexWeld, EveryVertexNamesTheFirstVertexAtItsPosition)
     const std::vector<WeldCase> cases = {
         {"no vertex", {}, {}, 0},
         {"all apart", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 1, 2, 3}, 0},
-        {"repeats", {{1, 2, 3}, {4, 5, 6}, {1, 2, 3}, {7, 8, 9}, {4, 5, 6}, {1, 2, 3}}, {0, 1, 0, 3, 1, 0}, 3},
+        {"repeats",
+         {{1, 2, 3}, {4, 5, 6}, {1, 2, 3}, {7, 8, 9}, {4, 5, 6}, {1, 2, 3}},
+         {0, 1, 0, 3, 1, 0},
+         3},
         {"minus zero is zero", {{0, 0, 0}, {-0.0f, 0, 0}, {0, -0.0f, -0.0f}}, {0, 0, 0}, 2},
         {"one bit apart stays apart", {{1, 0, 0}, {justAboveOne, 0, 0}, {1, 0, 0}}, {0, 1, 0}, 1},
         {"coordinates in another order stay apart", {{1, 2, 3}, {3, 2, 1}, {2, 1, 3}}, {0, 1, 2}, 0},
