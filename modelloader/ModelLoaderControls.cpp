@@ -1,5 +1,7 @@
 #include "modelloader/ModelLoaderControls.h"
 
+#include "framework/SceneHUDLayout.h"
+
 using namespace Tessaloom;
 
 namespace
