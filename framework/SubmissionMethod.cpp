@@ -1,5 +1,8 @@
 #include "framework/SubmissionMethod.h"
 
+// Both switches name every method and have no default, so a method added without a
+// name stops the build (-Werror=switch).
+
 const char* vboTestModeLogName(VBOTestMode method)
 {
     switch (method)
@@ -13,14 +16,16 @@ const char* vboTestModeLogName(VBOTestMode method)
     case USE_DISPLAY_LISTS:
         return "USE_DISPLAY_LISTS";
     case USE_VBOS:
-    default:
         return "USE_VBOS";
     }
+    return "USE_VBOS";
 }
 
 const char* vboTestModeHUDName(int method)
 {
-    switch (method)
+    if (method < USE_NO_CACHING_METHOD_1 || method > USE_VBOS)
+        return "USE VBOS";
+    switch (static_cast<VBOTestMode>(method))
     {
     case USE_NO_CACHING_METHOD_1:
         return "USE NO CACHING METHOD 1";
@@ -30,7 +35,8 @@ const char* vboTestModeHUDName(int method)
         return "USE VERTEX ARRAYS";
     case USE_DISPLAY_LISTS:
         return "USE DISPLAY LISTS";
-    default:
+    case USE_VBOS:
         return "USE VBOS";
     }
+    return "USE VBOS";
 }
