@@ -4,9 +4,63 @@
 
 using namespace Tessaloom;
 
-// The switches below name every enumerator and have no default, so an enumerator
-// added without a name stops the build (-Werror=switch). The return after a switch
-// covers values outside the enumeration.
+namespace
+{
+// The log and HUD names of one enumerator. Each switch below names every enumerator and has no
+// default, so an enumerator added without names stops the build (-Werror=switch); the return after
+// a switch covers values outside the enumeration.
+struct LogAndHUDName
+{
+    const char* log;
+    const char* hud;
+};
+
+LogAndHUDName lightingModelNames(LightingModel model)
+{
+    switch (model)
+    {
+    case FIXED_PIPELINE:
+        return {"FIXED_PIPELINE", "FIXED PIPELINE"};
+    case PHONG:
+        return {"PHONG", "PHONG"};
+    case BLINN_PHONG:
+        return {"BLINN_PHONG", "BLINN_PHONG"};
+    case GAUSSIAN:
+        return {"GAUSSIAN", "GAUSSIAN"};
+    case TOON:
+        return {"TOON", "TOON"};
+    case GOOCH:
+        return {"GOOCH", "GOOCH"};
+    }
+    return {"GOOCH", "GOOCH"};
+}
+
+LogAndHUDName geometryShaderNames(GeometryShaderMode mode)
+{
+    switch (mode)
+    {
+    case NO_USE:
+        return {"NO_USE", "NO USE"};
+    case PASS_THRU:
+        return {"PASS_THRU", "PASS THRU"};
+    case CREATE_NORMAL_GEOMETRY:
+        return {"CREATE_NORMAL_GEOMETRY", "CREATE NORMAL GEOMETRY"};
+    }
+    return {"CREATE_NORMAL_GEOMETRY", "CREATE NORMAL GEOMETRY"};
+}
+
+LogAndHUDName lodModelNames(LODModel model)
+{
+    switch (model)
+    {
+    case PN_TRIANGLES:
+        return {"PN_TRIANGLES", "PN TRIANGLES"};
+    case PHONG_TESSELLATION:
+        return {"PHONG_TESSELLATION", "PHONG TESSELLATION"};
+    }
+    return {"PHONG_TESSELLATION", "PHONG TESSELLATION"};
+}
+} // namespace
 
 std::string sceneValueText(float value)
 {
@@ -17,98 +71,34 @@ std::string sceneValueText(float value)
 
 const char* lightingModelLogName(LightingModel model)
 {
-    switch (model)
-    {
-    case FIXED_PIPELINE:
-        return "FIXED_PIPELINE";
-    case PHONG:
-        return "PHONG";
-    case BLINN_PHONG:
-        return "BLINN_PHONG";
-    case GAUSSIAN:
-        return "GAUSSIAN";
-    case TOON:
-        return "TOON";
-    case GOOCH:
-        return "GOOCH";
-    }
-    return "GOOCH";
+    return lightingModelNames(model).log;
 }
 
 const char* lightingModelHUDName(int model)
 {
-    if (model < FIXED_PIPELINE || model > GOOCH)
-        return "GOOCH";
-    switch (static_cast<LightingModel>(model))
-    {
-    case FIXED_PIPELINE:
-        return "FIXED PIPELINE";
-    case PHONG:
-        return "PHONG";
-    case BLINN_PHONG:
-        return "BLINN_PHONG";
-    case GAUSSIAN:
-        return "GAUSSIAN";
-    case TOON:
-        return "TOON";
-    case GOOCH:
-        return "GOOCH";
-    }
-    return "GOOCH";
+    const bool named = model >= FIXED_PIPELINE && model <= GOOCH;
+    return lightingModelNames(named ? static_cast<LightingModel>(model) : GOOCH).hud;
 }
 
 const char* geometryShaderLogName(GeometryShaderMode mode)
 {
-    switch (mode)
-    {
-    case NO_USE:
-        return "NO_USE";
-    case PASS_THRU:
-        return "PASS_THRU";
-    case CREATE_NORMAL_GEOMETRY:
-        return "CREATE_NORMAL_GEOMETRY";
-    }
-    return "CREATE_NORMAL_GEOMETRY";
+    return geometryShaderNames(mode).log;
 }
 
 const char* geometryShaderHUDName(int mode)
 {
-    if (mode < NO_USE || mode > CREATE_NORMAL_GEOMETRY)
-        return "CREATE NORMAL GEOMETRY";
-    switch (static_cast<GeometryShaderMode>(mode))
-    {
-    case NO_USE:
-        return "NO USE";
-    case PASS_THRU:
-        return "PASS THRU";
-    case CREATE_NORMAL_GEOMETRY:
-        return "CREATE NORMAL GEOMETRY";
-    }
-    return "CREATE NORMAL GEOMETRY";
+    const bool named = mode >= NO_USE && mode <= CREATE_NORMAL_GEOMETRY;
+    return geometryShaderNames(named ? static_cast<GeometryShaderMode>(mode) : CREATE_NORMAL_GEOMETRY).hud;
 }
 
 const char* lodModelLogName(LODModel model)
 {
-    switch (model)
-    {
-    case PN_TRIANGLES:
-        return "PN_TRIANGLES";
-    case PHONG_TESSELLATION:
-        return "PHONG_TESSELLATION";
-    }
-    return "PHONG_TESSELLATION";
+    return lodModelNames(model).log;
 }
 
 const char* lodModelHUDName(LODModel model)
 {
-    switch (model)
-    {
-    case PN_TRIANGLES:
-        return "PN TRIANGLES";
-    case PHONG_TESSELLATION:
-        return "PHONG TESSELLATION";
-    }
-    return "PHONG TESSELLATION";
+    return lodModelNames(model).hud;
 }
 
 const char* lightsText(int32_t usePositionalLights)

@@ -1,5 +1,5 @@
-// The log and HUD names of the scenes' enumerations: every enumerator's own name, and
-// the HUD's text for any other value (-1, the enumerator count, a large number), which
+// The log and HUD names of the scenes' enumerations: every enumerator's own names, and
+// the HUD's text for any other value (-1, the enumerator count, large numbers), which
 // the HUD functions take as a plain int. No display.
 #include "framework/SceneNames.h"
 #include "framework/SubmissionMethod.h"
@@ -16,140 +16,102 @@ using namespace Tessaloom;
 
 namespace
 {
-struct NameRow
+// The names of one enumeration: one row per enumerator, in value order from 0.
+struct Names
 {
-    int value;
-    std::string log;
-    std::string hud;
+    std::vector<std::string> log;
+    std::vector<std::string> hud;
+    const char* (*logName)(int);
+    const char* (*hudName)(int);
+    std::string otherHUD; // the HUD's text for a value outside the enumeration
+    // The log name of a value outside it (only for enumerations whose every int is a value).
+    std::string otherLog;
 };
 
-// Values that name no enumerator of an enumeration with `count` enumerators.
-std::vector<int> outsideValues(int count)
+void expectNames(const Names& names)
 {
-    return {-1, count, count + 1, 1000, INT_MAX, INT_MIN};
-}
-
-// The rows are in enumerator order, one per enumerator from 0 on.
-void expectRowsInOrder(const std::vector<NameRow>& rows)
-{
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        EXPECT_EQ(static_cast<int>(i), rows[i].value) << rows[i].log;
+    ASSERT_EQ(names.log.size(), names.hud.size());
+    const int count = static_cast<int>(names.log.size());
+    for (int value = 0; value < count; ++value)
+    {
+        EXPECT_EQ(names.log[value], names.logName(value)) << value;
+        EXPECT_EQ(names.hud[value], names.hudName(value)) << value;
+    }
+    for (int value : {-1, count, count + 1, 1000, INT_MAX, INT_MIN})
+    {
+        EXPECT_EQ(names.otherHUD, names.hudName(value)) << value;
+        if (!names.otherLog.empty())
+        {
+            EXPECT_EQ(names.otherLog, names.logName(value)) << value;
+        }
+    }
 }
 } // namespace
 
 TEST(EnumNames, SubmissionMethods)
 {
-    const std::vector<NameRow> rows = {
-        {USE_NO_CACHING_METHOD_1, "USE_NO_CACHING_METHOD_1", "USE NO CACHING METHOD 1"},
-        {USE_NO_CACHING_METHOD_2, "USE_NO_CACHING_METHOD_2", "USE NO CACHING METHOD 2"},
-        {USE_VERTEX_ARRAYS, "USE_VERTEX_ARRAYS", "USE VERTEX ARRAYS"},
-        {USE_DISPLAY_LISTS, "USE_DISPLAY_LISTS", "USE DISPLAY LISTS"},
-        {USE_VBOS, "USE_VBOS", "USE VBOS"},
-    };
-    expectRowsInOrder(rows);
-    for (const NameRow& row : rows)
-    {
-        EXPECT_EQ(row.log, vboTestModeLogName(static_cast<VBOTestMode>(row.value)));
-        EXPECT_EQ(row.hud, vboTestModeHUDName(row.value));
-    }
-    for (int value : outsideValues(static_cast<int>(rows.size())))
-        EXPECT_STREQ("USE VBOS", vboTestModeHUDName(value)) << value;
+    EXPECT_EQ(4, USE_VBOS);
+    expectNames({{"USE_NO_CACHING_METHOD_1", "USE_NO_CACHING_METHOD_2", "USE_VERTEX_ARRAYS", "USE_DISPLAY_LISTS",
+                  "USE_VBOS"},
+                 {"USE NO CACHING METHOD 1", "USE NO CACHING METHOD 2", "USE VERTEX ARRAYS", "USE DISPLAY LISTS",
+                  "USE VBOS"},
+                 [](int v) { return vboTestModeLogName(static_cast<VBOTestMode>(v)); },
+                 vboTestModeHUDName,
+                 "USE VBOS",
+                 ""});
 }
 
 TEST(EnumNames, LightingModels)
 {
-    const std::vector<NameRow> rows = {
-        {FIXED_PIPELINE, "FIXED_PIPELINE", "FIXED PIPELINE"}, {PHONG, "PHONG", "PHONG"},
-        {BLINN_PHONG, "BLINN_PHONG", "BLINN_PHONG"},          {GAUSSIAN, "GAUSSIAN", "GAUSSIAN"},
-        {TOON, "TOON", "TOON"},                               {GOOCH, "GOOCH", "GOOCH"},
-    };
-    expectRowsInOrder(rows);
-    for (const NameRow& row : rows)
-    {
-        EXPECT_EQ(row.log, lightingModelLogName(static_cast<LightingModel>(row.value)));
-        EXPECT_EQ(row.hud, lightingModelHUDName(row.value));
-    }
-    for (int value : outsideValues(static_cast<int>(rows.size())))
-    {
-        EXPECT_STREQ("GOOCH", lightingModelHUDName(value)) << value;
-        EXPECT_STREQ("GOOCH", lightingModelLogName(static_cast<LightingModel>(value))) << value;
-    }
+    EXPECT_EQ(5, GOOCH);
+    expectNames({{"FIXED_PIPELINE", "PHONG", "BLINN_PHONG", "GAUSSIAN", "TOON", "GOOCH"},
+                 {"FIXED PIPELINE", "PHONG", "BLINN_PHONG", "GAUSSIAN", "TOON", "GOOCH"},
+                 [](int v) { return lightingModelLogName(static_cast<LightingModel>(v)); },
+                 lightingModelHUDName,
+                 "GOOCH",
+                 "GOOCH"});
 }
 
 TEST(EnumNames, GeometryShaderModes)
 {
-    const std::vector<NameRow> rows = {
-        {NO_USE, "NO_USE", "NO USE"},
-        {PASS_THRU, "PASS_THRU", "PASS THRU"},
-        {CREATE_NORMAL_GEOMETRY, "CREATE_NORMAL_GEOMETRY", "CREATE NORMAL GEOMETRY"},
-    };
-    expectRowsInOrder(rows);
-    EXPECT_EQ(geometryShaderModeCount, static_cast<int>(rows.size()));
-    for (const NameRow& row : rows)
-    {
-        EXPECT_EQ(row.log, geometryShaderLogName(static_cast<GeometryShaderMode>(row.value)));
-        EXPECT_EQ(row.hud, geometryShaderHUDName(row.value));
-    }
-    for (int value : outsideValues(static_cast<int>(rows.size())))
-    {
-        EXPECT_STREQ("CREATE NORMAL GEOMETRY", geometryShaderHUDName(value)) << value;
-        EXPECT_STREQ("CREATE_NORMAL_GEOMETRY", geometryShaderLogName(static_cast<GeometryShaderMode>(value))) << value;
-    }
+    EXPECT_EQ(geometryShaderModeCount, CREATE_NORMAL_GEOMETRY + 1);
+    expectNames({{"NO_USE", "PASS_THRU", "CREATE_NORMAL_GEOMETRY"},
+                 {"NO USE", "PASS THRU", "CREATE NORMAL GEOMETRY"},
+                 [](int v) { return geometryShaderLogName(static_cast<GeometryShaderMode>(v)); },
+                 geometryShaderHUDName,
+                 "CREATE NORMAL GEOMETRY",
+                 "CREATE_NORMAL_GEOMETRY"});
 }
 
 TEST(EnumNames, LODModels)
 {
-    const std::vector<NameRow> rows = {
-        {PN_TRIANGLES, "PN_TRIANGLES", "PN TRIANGLES"},
-        {PHONG_TESSELLATION, "PHONG_TESSELLATION", "PHONG TESSELLATION"},
-    };
-    expectRowsInOrder(rows);
-    for (const NameRow& row : rows)
-    {
-        EXPECT_EQ(row.log, lodModelLogName(static_cast<LODModel>(row.value)));
-        EXPECT_EQ(row.hud, lodModelHUDName(static_cast<LODModel>(row.value)));
-    }
-    for (int value : outsideValues(static_cast<int>(rows.size())))
-    {
-        EXPECT_STREQ("PHONG_TESSELLATION", lodModelLogName(static_cast<LODModel>(value))) << value;
-        EXPECT_STREQ("PHONG TESSELLATION", lodModelHUDName(static_cast<LODModel>(value))) << value;
-    }
+    EXPECT_EQ(1, PHONG_TESSELLATION);
+    expectNames({{"PN_TRIANGLES", "PHONG_TESSELLATION"},
+                 {"PN TRIANGLES", "PHONG TESSELLATION"},
+                 [](int v) { return lodModelLogName(static_cast<LODModel>(v)); },
+                 [](int v) { return lodModelHUDName(static_cast<LODModel>(v)); },
+                 "PHONG TESSELLATION",
+                 "PHONG_TESSELLATION"});
 }
 
 TEST(EnumNames, AdaptiveTessellationModes)
 {
     // The HUD names the metric: the plain mode and the triangle-position metric share one name.
-    const std::vector<NameRow> rows = {
-        {NO_ADAPTIVE_TESSELLATION, "NO_ADAPTIVE_TESSELLATION", "Triangle Position"},
-        {ADAPTIVE_TESSELLATION_TRIANGLE_POSITION_METRIC, "ADAPTIVE_TESSELLATION_TRIANGLE_POSITION_METRIC",
-         "Triangle Position"},
-        {ADAPTIVE_TESSELLATION_LIGHT_METRIC, "ADAPTIVE_TESSELLATION_LIGHT_METRIC", "Light"},
-        {ADAPTIVE_TESSELLATION_CONTOUR_METRIC, "ADAPTIVE_TESSELLATION_CONTOUR_METRIC", "Contour"},
-        {ADAPTIVE_TESSELLATION_ALL_METRICS, "ADAPTIVE_TESSELLATION_ALL_METRICS", "All"},
-    };
-    expectRowsInOrder(rows);
-    for (const NameRow& row : rows)
-    {
-        EXPECT_EQ(row.log, adaptiveTesselationModeName(static_cast<AdaptiveTesselationMode>(row.value)));
-        EXPECT_EQ(row.hud, adaptiveMetricName(row.value));
-    }
-    for (int value : outsideValues(static_cast<int>(rows.size())))
-    {
-        EXPECT_STREQ("Triangle Position", adaptiveMetricName(value)) << value;
-        EXPECT_STREQ("ADAPTIVE_TESSELLATION_ALL_METRICS",
-                     adaptiveTesselationModeName(static_cast<AdaptiveTesselationMode>(value)))
-            << value;
-    }
+    EXPECT_EQ(4, ADAPTIVE_TESSELLATION_ALL_METRICS);
+    expectNames({{"NO_ADAPTIVE_TESSELLATION", "ADAPTIVE_TESSELLATION_TRIANGLE_POSITION_METRIC",
+                  "ADAPTIVE_TESSELLATION_LIGHT_METRIC", "ADAPTIVE_TESSELLATION_CONTOUR_METRIC",
+                  "ADAPTIVE_TESSELLATION_ALL_METRICS"},
+                 {"Triangle Position", "Triangle Position", "Light", "Contour", "All"},
+                 [](int v) { return adaptiveTesselationModeName(static_cast<AdaptiveTesselationMode>(v)); },
+                 adaptiveMetricName,
+                 "Triangle Position",
+                 "ADAPTIVE_TESSELLATION_ALL_METRICS"});
 }
 
 TEST(EnumNames, DrawModes)
 {
-    const std::vector<NameRow> rows = {
-        {DRAW_ARRAYS, "DRAW_ARRAYS", ""},
-        {DRAW_ELEMENTS, "DRAW_ELEMENTS", ""},
-        {DRAW_RANGE_ELEMENTS, "DRAW_RANGE_ELEMENTS", ""},
-    };
-    expectRowsInOrder(rows);
-    for (const NameRow& row : rows)
-        EXPECT_EQ(row.log, drawModeName(static_cast<DrawMode>(row.value)));
+    const std::vector<std::string> names = {"DRAW_ARRAYS", "DRAW_ELEMENTS", "DRAW_RANGE_ELEMENTS"};
+    EXPECT_EQ(2, DRAW_RANGE_ELEMENTS);
+    for (int value = 0; value < static_cast<int>(names.size()); ++value)
+        EXPECT_EQ(names[value], drawModeName(static_cast<DrawMode>(value))) << value;
 }
