@@ -1,5 +1,7 @@
 #include "app/Screenshot.h"
 
+#include "platform/OutputFolder.h"
+
 #include <GL/glew.h>
 #include <IL/il.h>
 
@@ -12,13 +14,6 @@
 namespace
 {
 // The folder part of path ("." when it has none) and its last part.
-void splitPath(const std::string& path, std::string& folder, std::string& name)
-{
-    const size_t slash = path.rfind('/');
-    folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    name = slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The PNG bytes of the pixels, encoded in memory.
 bool encodePNG(const FramePixels& pixels, std::vector<unsigned char>& png, std::string& error)
 {
@@ -114,9 +109,7 @@ bool savePixelsAsPNG(const FramePixels& pixels, const std::string& path, std::st
     if (!encodePNG(pixels, png, error))
         return false;
 
-    std::string folder;
-    std::string name;
-    splitPath(path, folder, name);
+    const std::string folder = folderOfPath(path);
     // A short name of its own: a target name near the longest allowed still gets a temporary file.
     std::string temporary = folder + "/.tessaloom-screenshot-XXXXXX";
     const int fd = mkstemp(&temporary[0]);
@@ -161,28 +154,12 @@ bool savePixelsAsPNG(const FramePixels& pixels, const std::string& path, std::st
 
 bool checkScreenshotFolder(const std::string& path, std::string& error)
 {
-    std::string folder;
-    std::string name;
-    splitPath(path, folder, name);
-    struct stat info
-    {
-    };
-    if (name.empty())
+    if (nameOfPath(path).empty())
     {
         error = "'" + path + "' names a folder, not a file";
         return false;
     }
-    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-    {
-        error = "the folder '" + folder + "' does not exist";
-        return false;
-    }
-    if (access(folder.c_str(), W_OK) != 0)
-    {
-        error = "the folder '" + folder + "' is not writable";
-        return false;
-    }
-    return true;
+    return checkWritableFolder(folderOfPath(path), error);
 }
 
 RgbPicture rgbPictureOf(const FramePixels& pixels)

@@ -2,6 +2,7 @@
 
 #include "benchmark/BenchmarkResults.h"
 #include "benchmark/BuiltInSets.h"
+#include "platform/OutputFolder.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -20,10 +21,8 @@ std::string setList(const BuiltInSetsDescription& sets)
 
 bool isWritableFolder(const std::string& path)
 {
-    struct stat info
-    {
-    };
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK) == 0;
+    std::string ignored;
+    return checkWritableFolder(path, ignored);
 }
 
 bool isFolder(const std::string& path)

@@ -1,6 +1,7 @@
 #include "benchmark/BenchmarkResults.h"
 
 #include "benchmark/ScenarioParsing.h"
+#include "platform/OutputFolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -752,23 +753,7 @@ bool checkResultsPrefix(const std::string& prefix, std::string& error)
         error = "'" + prefix + "' names a folder, not a file prefix";
         return false;
     }
-    const size_t slash = prefix.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : prefix.substr(0, slash));
-    struct stat info
-    {
-    };
-    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-    {
-        error = "the folder '" + folder + "' does not exist";
-        return false;
-    }
-    if (access(folder.c_str(), W_OK) != 0)
-    {
-        error = "the folder '" + folder + "' is not writable";
-        return false;
-    }
-    return true;
+    return checkWritableFolder(folderOfPath(prefix), error);
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& text, std::string& error)

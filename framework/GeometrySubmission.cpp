@@ -331,8 +331,17 @@ void GeometrySubmission::useArrays(const AttributeArrays& newArrays)
     if (arraysEnabled)
         disableArrays();
     arrays = newArrays;
-    if (method == USE_VERTEX_ARRAYS || method == USE_VBOS)
+    switch (method)
+    {
+    case USE_VERTEX_ARRAYS:
+    case USE_VBOS:
         enableArrays();
+        break;
+    case USE_NO_CACHING_METHOD_1:
+    case USE_NO_CACHING_METHOD_2:
+    case USE_DISPLAY_LISTS:
+        break; // they read the arrays through pointers, one vertex at a time
+    }
 }
 
 void GeometrySubmission::endPass()
@@ -364,7 +373,6 @@ void GeometrySubmission::draw(const PrimitiveRun& primitives, std::size_t run)
         break;
     case USE_VERTEX_ARRAYS:
     case USE_VBOS:
-    default:
         if (!arraysEnabled)
             break;
         if (arrays.indexBuffer != 0)

@@ -22,8 +22,9 @@
 // itself holds one piece at a time as well.
 //
 // Supports: indexed draws from buffers (an index buffer in the arrays), polygon runs drawn face by face,
-// absent attributes (left out of every method). Does not: own the arrays or the buffers, decide when a
-// test rebuilds its caches, or test GL errors (the frame's error check reports them).
+// absent attributes (left out of every method). Does not: own the arrays or the buffers, decide when the
+// caches are rebuilt (SubmissionCaches, framework/SubmissionCaches.h, does both), or test GL errors (the
+// frame's error check reports them).
 
 #include "framework/SubmissionMethod.h"
 

@@ -13,6 +13,7 @@
 #include <IL/ilu.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -90,20 +91,26 @@ bool pngChunksFitInFile(const unsigned char* bytes, size_t size)
         offset = static_cast<size_t>(next);
     }
     // A file cut between chunks: the reader stops at its end. One cut inside a chunk's length and type
-    // is not: the reader takes a length from what is left and the bytes after the end (a 97-byte file
-    // kept it checksumming for minutes).
+    // is not: the reader takes a length from what is left and the bytes after the end, and can spend
+    // minutes checksumming memory that is not the file's.
     return offset == size;
 }
 
 bool gifFramesFitInScreen(const unsigned char* bytes, size_t size)
 {
-    if (size < 10 || !(std::equal(bytes, bytes + 6, "GIF87a") || std::equal(bytes, bytes + 6, "GIF89a")))
+    // DevIL takes the signature in any case ("gif89A" too), so the walk does as well.
+    const auto signatureIs = [bytes](const char* signature)
+    {
+        return std::equal(bytes, bytes + 6, signature,
+                          [](unsigned char b, char s) { return std::toupper(b) == std::toupper(s); });
+    };
+    if (size < 10 || !(signatureIs("GIF87a") || signatureIs("GIF89a")))
         return true;
     const auto word = [bytes](size_t at) { return uint32_t(bytes[at]) | (uint32_t(bytes[at + 1]) << 8); };
     const uint32_t screenWidth = word(6);
     const uint32_t screenHeight = word(8);
-    // DevIL allocates and clears the whole logical screen before it reads a frame: a 12-byte file
-    // declaring 36612 x 64265 costs 2.3 GB. No driver takes a texture above 16384 x 16384.
+    // DevIL allocates and clears the whole logical screen before it reads a frame, so a few bytes can
+    // cost gigabytes; no driver takes a texture above 16384 x 16384.
     if (uint64_t(screenWidth) * screenHeight > uint64_t(maximumGifScreenPixels))
         return false;
     if (size < 13)
@@ -269,10 +276,15 @@ ILuint fitImageForTexture(ILuint image, int32_t maxWidth, int32_t maxHeight)
     return current;
 }
 
+bool imageBytesAreSafeForDevIL(const unsigned char* bytes, size_t size)
+{
+    return pngChunksFitInFile(bytes, size) && gifFramesFitInScreen(bytes, size);
+}
+
 bool imageFileIsSafeForDevIL(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
                                            std::istreambuf_iterator<char>());
-    return pngChunksFitInFile(bytes.data(), bytes.size()) && gifFramesFitInScreen(bytes.data(), bytes.size());
+    return imageBytesAreSafeForDevIL(bytes.data(), bytes.size());
 }

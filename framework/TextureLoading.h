@@ -36,7 +36,7 @@ bool pngChunksFitInFile(const unsigned char* bytes, size_t size);
 
 // False for a GIF file (by its signature) with an image frame that does not fit in
 // the file's logical screen: DevIL 1.7.8 decodes such a frame into a buffer of the
-// screen's size and writes past its end (a 75-byte file ends the process). Also
+// screen's size and writes past its end (a few bytes end the process). Also
 // false for a GIF whose blocks do not lead to its trailer (sub-blocks running past
 // the end, unknown blocks): DevIL finds frames there of its own. True for anything
 // else, which is left to DevIL. A logical screen of more than maximumGifScreenPixels
@@ -44,7 +44,10 @@ bool pngChunksFitInFile(const unsigned char* bytes, size_t size);
 constexpr uint32_t maximumGifScreenPixels = 16384u * 16384u;
 bool gifFramesFitInScreen(const unsigned char* bytes, size_t size);
 
-// Both checks above on the file at path; true when it can't be read (DevIL reports that).
+// The checks above on the bytes of a whole file.
+bool imageBytesAreSafeForDevIL(const unsigned char* bytes, size_t size);
+
+// The checks above on the file at path; true when it can't be read (DevIL reports that).
 bool imageFileIsSafeForDevIL(const std::string& path);
 
 // False when a loaded DevIL image's bytes per pixel disagree with its format and

@@ -27,27 +27,94 @@ bool coversCorners(const std::vector<float>* values, std::size_t corners, std::s
     return values != nullptr && !values->empty() && values->size() >= corners * components;
 }
 
-// A new buffer bound to target, filled once (GL_STATIC_DRAW); it stays bound.
-template <typename T>
-GLuint uploadBuffer(GLenum target, const std::vector<T>& values)
+// The groups of the store as the submission caches see them: one block a face size, in the store's order,
+// each also one display-list run. The buffers of a group hold its merged vertices and an index a corner.
+class ModelGroups final : public SubmissionGeometry
 {
-    return uploadStaticBuffer(target, values.size() * sizeof(T), values.data()).name;
-}
-
-GLuint uploadArrayBuffer(const std::vector<float>& values)
-{
-    return uploadBuffer(GL_ARRAY_BUFFER, values);
-}
-
-void deleteBuffers(ModelGeometryCaches::BufferNamesByFaceSize& buffers)
-{
-    for (auto& entry : buffers)
+  public:
+    explicit ModelGroups(const ModelGeometryStore& store) : store(store)
     {
-        if (glIsBuffer(entry.second))
-            glDeleteBuffers(1, &entry.second);
+        faceSizes.reserve(store.verticesByFaceSize.size());
+        for (const auto& group : store.verticesByFaceSize)
+            faceSizes.push_back(group.first);
     }
-    buffers.clear();
-}
+
+    std::size_t blockCount() const override { return faceSizes.size(); }
+
+    // The positions, and the normals and colours when they cover every corner.
+    GeometryBlock clientBlock(std::size_t block) const override
+    {
+        const int faceSize = faceSizes[block];
+        const std::vector<float>& positions = store.verticesByFaceSize.at(faceSize);
+        GeometryBlock arrays;
+        arrays.arrays.type = GL_FLOAT;
+        arrays.vertices = positions.size() / POSITION_FLOATS;
+        arrays.arrays.positions.pointer = positions.data();
+        const std::vector<float>* normals = findArray(store.normalsByFaceSize, faceSize);
+        if (coversCorners(normals, arrays.vertices, NORMAL_FLOATS))
+            arrays.arrays.normals.pointer = normals->data();
+        const std::vector<float>* colours = findArray(store.colorsByFaceSize, faceSize);
+        if (coversCorners(colours, arrays.vertices, COLOUR_FLOATS))
+            arrays.arrays.colours.pointer = colours->data();
+        return arrays;
+    }
+
+    void bufferBlock(std::size_t block,
+                     const std::function<void(const GeometryBlock&)>& upload) const override
+    {
+        const GeometryBlock corners = clientBlock(block);
+        if (corners.vertices == 0)
+        {
+            // Nothing to merge: an empty group draws nothing.
+            upload(corners);
+            return;
+        }
+        // Only the attributes that cover every corner are merged and uploaded; a shorter array is left out.
+        const IndexedCorners indexed =
+            indexCorners(corners.vertices, static_cast<const float*>(corners.arrays.positions.pointer),
+                         static_cast<const float*>(corners.arrays.normals.pointer),
+                         static_cast<const float*>(corners.arrays.colours.pointer));
+        GeometryBlock merged;
+        merged.arrays.type = GL_FLOAT;
+        merged.vertices = indexed.vertexCount();
+        merged.arrays.positions.pointer = indexed.positions.data();
+        if (corners.arrays.normals.present())
+            merged.arrays.normals.pointer = indexed.normals.data();
+        if (corners.arrays.colours.present())
+            merged.arrays.colours.pointer = indexed.colours.data();
+        merged.indexCount = indexed.indices.size();
+        std::vector<std::uint16_t> shorts;
+        if (fitsShortIndices(indexed))
+        {
+            shorts = shortIndices(indexed);
+            merged.arrays.indexType = GL_UNSIGNED_SHORT;
+            merged.indices = shorts.data();
+        }
+        else
+        {
+            merged.arrays.indexType = GL_UNSIGNED_INT;
+            merged.indices = indexed.indices.data();
+        }
+        upload(merged);
+    }
+
+    std::size_t displayListRuns() const override { return faceSizes.size(); }
+
+    // A second list without colours for every group when any group has colours.
+    bool runsWithoutColours() const override
+    {
+        for (std::size_t block = 0; block < faceSizes.size(); ++block)
+        {
+            if (clientBlock(block).arrays.colours.present())
+                return true;
+        }
+        return false;
+    }
+
+  private:
+    const ModelGeometryStore& store;
+    std::vector<int> faceSizes;
+};
 } // namespace
 
 GroupDrawPlan planGroupDraw(int faceSize, const std::vector<float>& positions,
@@ -88,22 +155,6 @@ GroupDrawPlan planGroupDraw(int faceSize, const std::vector<float>& positions,
     return plan;
 }
 
-bool drawNeedsRebuild(VBOTestMode method, bool cachesNeedRebuild, bool buffersMissing, bool compiling)
-{
-    switch (method)
-    {
-    case USE_NO_CACHING_METHOD_1:
-    case USE_NO_CACHING_METHOD_2:
-        return cachesNeedRebuild && !compiling;
-    case USE_VERTEX_ARRAYS:
-    case USE_DISPLAY_LISTS:
-        return cachesNeedRebuild && !compiling;
-    case USE_VBOS:
-    default:
-        return (cachesNeedRebuild || buffersMissing) && !compiling;
-    }
-}
-
 ModelGeometryCaches::ModelGeometryCaches(const ModelGeometryStore& store) : store(store)
 {
     submission.maxCornersPerList = DISPLAY_LIST_PIECE_CORNERS;
@@ -120,12 +171,6 @@ GroupDrawPlan ModelGeometryCaches::planFor(int faceSize, const ModelDrawSettings
         faceSize, store.verticesByFaceSize.at(faceSize), findArray(store.normalsByFaceSize, faceSize),
         findArray(store.colorsByFaceSize, faceSize), settings.tessellationActive, settings.maxPatchVertices,
         settings.geometryStageActive);
-}
-
-void ModelGeometryCaches::beginRebuild()
-{
-    submission.freeDisplayLists();
-    deleteModelVBOs();
 }
 
 void ModelGeometryCaches::preparePrimitive(const GroupDrawPlan& plan,
@@ -151,140 +196,53 @@ int ModelGeometryCaches::firstPatchSize(const ModelDrawSettings& settings) const
     return 0;
 }
 
-bool ModelGeometryCaches::groupArrays(int faceSize, const GroupDrawPlan& plan, VBOTestMode method,
-                                      AttributeArrays& arrays) const
+const SubmissionCaches::BlockBuffers* ModelGeometryCaches::buffersOf(int faceSize) const
 {
-    arrays = AttributeArrays();
-    arrays.type = GL_FLOAT;
-    if (method != USE_VBOS)
+    std::size_t block = 0;
+    for (const auto& group : store.verticesByFaceSize)
     {
-        arrays.positions.pointer = store.verticesByFaceSize.at(faceSize).data();
-        if (plan.useNormals)
-            arrays.normals.pointer = store.normalsByFaceSize.at(faceSize).data();
-        if (plan.useColours)
-            arrays.colours.pointer = store.colorsByFaceSize.at(faceSize).data();
-        return true;
+        if (group.first == faceSize)
+            return submission.buffersOf(block);
+        ++block;
     }
-    const auto vertexBuffer = vertexBuffersByFaceSize.find(faceSize);
-    const auto indexBuffer = indexBuffersByFaceSize.find(faceSize);
-    const auto indexing = indexingByFaceSize.find(faceSize);
-    if (vertexBuffer == vertexBuffersByFaceSize.end() || indexBuffer == indexBuffersByFaceSize.end() ||
-        indexing == indexingByFaceSize.end() || indexing->second.indexCount != plan.corners)
-        return false;
-    arrays.positions.buffer = vertexBuffer->second;
-    // Attributes whose buffer was not made (the array did not cover the group) are left out.
-    const auto normalBuffer = normalBuffersByFaceSize.find(faceSize);
-    if (plan.useNormals && normalBuffer != normalBuffersByFaceSize.end())
-        arrays.normals.buffer = normalBuffer->second;
-    const auto colourBuffer = colorBuffersByFaceSize.find(faceSize);
-    if (plan.useColours && colourBuffer != colorBuffersByFaceSize.end())
-        arrays.colours.buffer = colourBuffer->second;
-    arrays.indexBuffer = indexBuffer->second;
-    arrays.indexType = indexing->second.indexType;
-    arrays.lastVertex = static_cast<GLuint>(indexing->second.vertexCount - 1);
-    return true;
+    return nullptr;
 }
 
 bool ModelGeometryCaches::drawModel(const ModelDrawSettings& settings)
 {
-    const bool buffersMissing = vertexBuffersByFaceSize.empty() && !store.verticesByFaceSize.empty();
-    const bool rebuild = drawNeedsRebuild(settings.method, cachesNeedRebuild, buffersMissing, false);
+    ModelGroups groups(store);
+    const bool rebuild = submission.rebuildDue(settings.method, groups);
     // A rebuild (and the display-list compile of the draw after it) allocates and frees large blocks in
     // bursts: they are reused while it runs, and what it leaves free goes back to the system.
     std::optional<LargeBlockReuseScope> reuse;
     if (rebuild)
-    {
         reuse.emplace();
-        beginRebuild();
-        if (settings.method == USE_VBOS)
-            createModelVBOs(settings);
-        else if (settings.method == USE_DISPLAY_LISTS)
-        {
-            // One list a group, and one without colours for the groups that have them.
-            bool anyColours = false;
-            for (const auto& group : store.verticesByFaceSize)
-                anyColours = anyColours || planFor(group.first, settings).useColours;
-            submission.prepareDisplayLists(store.verticesByFaceSize.size(), anyColours);
-        }
-        cachesNeedRebuild = false;
-    }
+    submission.rebuildIfDue(settings.method, groups);
 
-    submission.beginPass(settings.method, settings.sendColours);
-    std::size_t run = 0;
+    submission.beginPass(settings.method, settings.sendColours, groups);
+    std::size_t block = 0;
     for (const auto& group : store.verticesByFaceSize)
     {
-        const std::size_t groupRun = run++;
+        const std::size_t groupBlock = block++;
         const GroupDrawPlan plan = planFor(group.first, settings);
-        AttributeArrays arrays;
-        if (!plan.drawable || !groupArrays(group.first, plan, settings.method, arrays))
+        if (!plan.drawable || !submission.blockDrawable(groupBlock))
             continue;
         preparePrimitive(plan, settings.patchProgram);
         if (settings.groupColour != nullptr)
             glColor4fv(settings.groupColour);
-        submission.useArrays(arrays);
+        submission.useBlock(groupBlock);
         PrimitiveRun primitives;
         primitives.primitive = plan.primitive;
         primitives.corners = static_cast<GLsizei>(plan.corners);
         // A polygon group is one GL_POLYGON (or fan) per face; every other group is one primitive run.
         primitives.faceSize = plan.faceByFace ? plan.faceSize : 0;
-        submission.draw(primitives, groupRun);
+        submission.draw(primitives, groupBlock);
     }
     submission.endPass();
     return rebuild;
 }
 
-void ModelGeometryCaches::createModelVBOs(const ModelDrawSettings& settings)
-{
-    for (const auto& group : store.verticesByFaceSize)
-    {
-        const GroupDrawPlan plan = planFor(group.first, settings);
-        if (plan.corners == 0)
-        {
-            // An empty group still gets a position buffer, of size 0, and draws nothing.
-            vertexBuffersByFaceSize[group.first] = uploadArrayBuffer(group.second);
-            continue;
-        }
-        // Only the attributes that cover every corner are merged and uploaded; a shorter array is left out.
-        const IndexedCorners indexed = indexCorners(
-            plan.corners, group.second.data(),
-            plan.useNormals ? store.normalsByFaceSize.at(group.first).data() : nullptr,
-            plan.useColours ? store.colorsByFaceSize.at(group.first).data() : nullptr);
-        if (plan.useColours)
-            colorBuffersByFaceSize[group.first] = uploadArrayBuffer(indexed.colours);
-        if (plan.useNormals)
-            normalBuffersByFaceSize[group.first] = uploadArrayBuffer(indexed.normals);
-        vertexBuffersByFaceSize[group.first] = uploadArrayBuffer(indexed.positions);
-
-        GroupIndexing indexing;
-        indexing.vertexCount = indexed.vertexCount();
-        indexing.indexCount = indexed.indices.size();
-        if (fitsShortIndices(indexed))
-        {
-            indexing.indexType = GL_UNSIGNED_SHORT;
-            indexBuffersByFaceSize[group.first] = uploadBuffer(GL_ELEMENT_ARRAY_BUFFER, shortIndices(indexed));
-        }
-        else
-        {
-            indexing.indexType = GL_UNSIGNED_INT;
-            indexBuffersByFaceSize[group.first] = uploadBuffer(GL_ELEMENT_ARRAY_BUFFER, indexed.indices);
-        }
-        indexingByFaceSize[group.first] = indexing;
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-}
-
-void ModelGeometryCaches::deleteModelVBOs()
-{
-    deleteBuffers(colorBuffersByFaceSize);
-    deleteBuffers(normalBuffersByFaceSize);
-    deleteBuffers(vertexBuffersByFaceSize);
-    deleteBuffers(indexBuffersByFaceSize);
-    indexingByFaceSize.clear();
-}
-
 void ModelGeometryCaches::release()
 {
-    submission.freeDisplayLists();
-    deleteModelVBOs();
+    submission.freeCaches();
 }

@@ -1,17 +1,18 @@
 #pragma once
 
-// The GPU-side caches of the model loader test (display lists, and vertex buffer objects: one buffer per
-// attribute and face size) and its loop over the groups of the flattened model geometry. The five
-// submission methods themselves are framework/GeometrySubmission's; this class hands each group to it as
-// one run, with the group's patch size set outside any display list.
+// The model loader test's geometry as the submission caches see it, and its loop over the groups of the
+// flattened model geometry. The five submission methods, their caches (display lists, and vertex buffer
+// objects: one buffer per attribute and face size) and the rule for rebuilding them are
+// framework/SubmissionCaches'; this class describes each face-size group as one block and one run, and
+// draws each with the group's patch size set outside any display list.
 //
 // Supports: groups of points, lines, triangles and polygons of any corner count (a polygon group is
 // submitted face by face, so its faces stay separate), patches of n corners when tessellation is active,
 // and groups whose normal or colour array is shorter than the group (a key fed by meshes with and without
 // that attribute): such an array cannot be matched to the corners, so the group is drawn without it and
 // nothing past its end is ever read.
-// Display lists hold geometry only, one list per group, and a second one without the colours for groups
-// with colours: the outline pass (sendColours false) draws every method in the current colour. A group of
+// Display lists hold geometry only, one list per group, and a second one without the colours when a group
+// has colours: the outline pass (sendColours false) draws every method in the current colour. A group of
 // more than DISPLAY_LIST_PIECE_CORNERS corners is compiled and drawn in pieces of whole faces
 // (GeometrySubmission), which bounds the driver's memory while it compiles and draws a large model.
 // The VBO method draws indexed: when its buffers are built, the identical corners of each group (bitwise
@@ -20,20 +21,17 @@
 // transformed once. The other methods send every corner, in order.
 // Does not: update a buffer after creating it, or test GL errors (the frame's error check reports them).
 //
-// The caches are rebuilt lazily: a key marks them out of date (cachesNeedRebuild) and the next draw frees
-// both caches, then builds the one its method needs. The planning and the rebuild rules are plain
-// functions, so they can be checked without a GL context.
+// The caches are rebuilt lazily: a key marks them out of date (submission.markOutOfDate()) and the next
+// draw frees them all, then builds the one its method needs. The planning is a plain function, so it can
+// be checked without a GL context.
 
-#include "framework/GeometrySubmission.h"
+#include "framework/SubmissionCaches.h"
 #include "framework/SubmissionMethod.h"
 #include "modelloader/ModelGeometryStore.h"
 
 #include <GL/glew.h>
 
-#include <boost/unordered_map.hpp>
-
 #include <cstddef>
-#include <cstdint>
 #include <vector>
 
 namespace Tessaloom
@@ -64,11 +62,6 @@ GroupDrawPlan planGroupDraw(int faceSize, const std::vector<float>& positions,
                             const std::vector<float>* normals, const std::vector<float>* colours,
                             bool tessellationActive, int maxPatchVertices, bool geometryStageActive = false);
 
-// Whether a draw with this method must run the rebuild step first. buffersMissing: the buffer maps are
-// empty while the store holds groups (only the VBO method looks at it); compiling: a display list is being
-// recorded (no method rebuilds then: a rebuild frees the lists and the buffers).
-bool drawNeedsRebuild(VBOTestMode method, bool cachesNeedRebuild, bool buffersMissing, bool compiling);
-
 // What a draw needs to know about the test's state.
 struct ModelDrawSettings
 {
@@ -92,8 +85,6 @@ class ModelGeometryCaches
     // which keeps the driver's peak memory of a large model's first frame low (docs/performance-notes.md).
     static constexpr GLsizei DISPLAY_LIST_PIECE_CORNERS = 3 * 8192;
 
-    using BufferNamesByFaceSize = boost::unordered_map<int, GLuint>;
-
     // Draws from the arrays of store, which must outlive the caches.
     explicit ModelGeometryCaches(const ModelGeometryStore& store);
 
@@ -102,25 +93,9 @@ class ModelGeometryCaches
     ModelGeometryCaches(const ModelGeometryCaches&) = delete;
     ModelGeometryCaches& operator=(const ModelGeometryCaches&) = delete;
 
-    // The display lists (one a group) and the pass of every method.
-    GeometrySubmission submission;
-    // The first display-list name (the name reserved at the start until the first compile).
-    GLuint& modelDisplayList = submission.firstDisplayList;
-    BufferNamesByFaceSize colorBuffersByFaceSize;
-    BufferNamesByFaceSize normalBuffersByFaceSize;
-    BufferNamesByFaceSize vertexBuffersByFaceSize;
-    // The corner indices of each group with corners, into its merged vertices.
-    BufferNamesByFaceSize indexBuffersByFaceSize;
-    bool cachesNeedRebuild = true;
-
-    // How a group's index buffer is read.
-    struct GroupIndexing
-    {
-        GLenum indexType = GL_UNSIGNED_INT; // GL_UNSIGNED_SHORT when fewer than 65 536 merged vertices
-        std::size_t vertexCount = 0;        // merged vertices in the group's buffers
-        std::size_t indexCount = 0;         // corners
-    };
-    boost::unordered_map<int, GroupIndexing> indexingByFaceSize;
+    // The passes of every method and their caches: one block and one display-list run a group, in the
+    // store's order of groups.
+    SubmissionCaches submission;
 
     // Reserves the display-list name (the lists themselves are compiled by the first display-list draw).
     void generateDisplayListName();
@@ -133,22 +108,17 @@ class ModelGeometryCaches
     // The face size of the first group drawn as patches, or 0 when none is.
     int firstPatchSize(const ModelDrawSettings& settings) const;
 
-    void createModelVBOs(const ModelDrawSettings& settings);
-    void deleteModelVBOs();
+    // The buffers of the group of faceSize, or null when it has none.
+    const SubmissionCaches::BlockBuffers* buffersOf(int faceSize) const;
 
     // At close: deletes the display lists and every buffer.
     void release();
 
   private:
-    // The start of every rebuild: free the display list and the buffers.
-    void beginRebuild();
-
     GroupDrawPlan planFor(int faceSize, const ModelDrawSettings& settings) const;
     // The patch size of a patch group, set before the group is drawn by any method.
-    static void preparePrimitive(const GroupDrawPlan& plan, Tessaloom::OpenGLShaderSurfaceLightingLODModels* patchProgram);
-    // The group's arrays as the method reads them: client memory, or its buffers for USE_VBOS (false
-    // when they do not hold the whole group).
-    bool groupArrays(int faceSize, const GroupDrawPlan& plan, VBOTestMode method, AttributeArrays& arrays) const;
+    static void preparePrimitive(const GroupDrawPlan& plan,
+                                 Tessaloom::OpenGLShaderSurfaceLightingLODModels* patchProgram);
 
     const ModelGeometryStore& store;
 };

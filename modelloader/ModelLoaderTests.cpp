@@ -249,7 +249,7 @@ SceneKeyResult ModelLoaderTests::applyTestSpecialKey(int key)
 
 void ModelLoaderTests::requestGeometryRebuild()
 {
-    caches.cachesNeedRebuild = true;
+    caches.submission.markOutOfDate();
 }
 
 std::vector<HUDLine> ModelLoaderTests::hudLines() const
@@ -281,5 +281,5 @@ void ModelLoaderTests::releaseTestResources()
 
 SceneFigures ModelLoaderTests::sceneFigures() const
 {
-    return {model.totalFaces, model.totalVertices, caches.cachesNeedRebuild};
+    return {model.totalFaces, model.totalVertices, caches.submission.outOfDate()};
 }

@@ -40,7 +40,7 @@ class ModelLoaderTests : public ModelLoaderSettings, public ShadedSceneTest
 
     // The imported geometry: bounding box, centre, scale, the arrays by face size and the totals.
     ModelGeometryStore model;
-    // The display list and buffers built from it, with their rebuild flag.
+    // The display lists and buffers built from it, and the loop over its groups.
     ModelGeometryCaches caches{model};
 
 

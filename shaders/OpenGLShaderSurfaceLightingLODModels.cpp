@@ -51,8 +51,9 @@ int OpenGLShaderSurfaceLightingLODModels::buildShaderProgram()
         const int maxOutputVertices = applyNormalsGeometry ? 12 : 3;
         addShaderLibrary("CommonFunctions", "CommonFunctions", tessellationAndGeometryStages);
         addShaderLibrary("SurfaceLightingModels", "SurfaceLightingModels", fragmentStage);
-        addShaderLibrary("SurfaceLightingLODModels", "ApplySurfaceLightingLODModels",
-                         tessellationAndGeometryStages);
+        addShaderLibrary("SurfaceLightingLODModels", "ApplySurfaceLightingLODModels", tessellationStages);
+        // The untessellated program's geometry stage, reading the tessellator's outputs by their names.
+        addShaderLibrary("SurfaceLightingModels", "ApplySurfaceLightingModels", geometryStageBit);
         linkShaderProgram(GL_TRIANGLES, maxOutputVertices);
     }
     else

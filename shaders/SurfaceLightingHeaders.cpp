@@ -1,5 +1,7 @@
 #include "shaders/SurfaceLightingHeaders.h"
 
+#include <string>
+
 namespace Tessaloom
 {
 namespace
@@ -16,14 +18,17 @@ bool isIntelGPU(const OpenGLDriverInfo* driverInfo)
 
 // The geometry stage's own block: its primitive sizes and the names it reads
 // (from the stage before it) and writes (to the fragment stage).
-void writeGeometryStageDefines(ShaderSourceHeader& header, bool applyNormalsGeometry,
-                               const char* producerNormal, const char* producerEyeVector)
+// The input names differ only in their prefix: "vs" after the vertex stage, "tsGs" after the
+// tessellator, so that both programs link the same geometry-stage text.
+void writeGeometryStageDefines(ShaderSourceHeader& header, bool applyNormalsGeometry, const std::string& producerPrefix)
 {
     header.writeValueDefine("GS_PRIMITIVE_VERTICES_IN", "3");
     header.writeValueDefine("GS_PRIMITIVE_MAX_VERTICES_OUT", applyNormalsGeometry ? "12" : "3");
     header.writeValueDefine("GS_VARYING", "");
-    header.writeValueDefine("GS_VS_NORMAL", producerNormal);
-    header.writeValueDefine("GS_VS_EYE_VECTOR", producerEyeVector);
+    header.writeValueDefine("GS_VS_NORMAL", producerPrefix + "Normal");
+    header.writeValueDefine("GS_VS_EYE_VECTOR", producerPrefix + "EyeVector");
+    header.writeValueDefine("GS_VS_COLOR", producerPrefix + "Color");
+    header.writeValueDefine("GS_VS_TEX_COORD", producerPrefix + "TexCoord");
     header.writeValueDefine("GS_FS_COLOR", "fsColor");
     header.writeValueDefine("GS_FS_NORMAL", "fsNormal");
     header.writeValueDefine("GS_FS_EYE_VECTOR", "fsEyeVector");
@@ -65,7 +70,7 @@ void writeSurfaceLightingHeader(ShaderSourceHeader& header, const DriverExtensio
     header.writeValueDefine("VS_NORMAL", g ? "vsNormal" : "Normal");
     header.writeValueDefine("VS_EYE_VECTOR", g ? "vsEyeVector" : "EyeVector");
     if (g)
-        writeGeometryStageDefines(header, applyNormalsGeometry, "vsNormal", "vsEyeVector");
+        writeGeometryStageDefines(header, applyNormalsGeometry, "vs");
     header.writeValueDefine("FS_COLOR", g ? "fsColor" : "Color");
     header.writeValueDefine("FS_NORMAL", g ? "fsNormal" : "Normal");
     header.writeValueDefine("FS_EYE_VECTOR", g ? "fsEyeVector" : "EyeVector");
@@ -91,7 +96,7 @@ void writeSurfaceLightingLODHeader(ShaderSourceHeader& header, const DriverExten
     header.writeValueDefine("TS_GS_NORMAL", g ? "tsGsNormal" : "fsNormal");
     header.writeValueDefine("TS_FS_EYE_VECTOR", g ? "tsGsEyeVector" : "fsEyeVector");
     if (g)
-        writeGeometryStageDefines(header, applyNormalsGeometry, "tsGsNormal", "tsGsEyeVector");
+        writeGeometryStageDefines(header, applyNormalsGeometry, "tsGs");
     header.writeValueDefine("FS_COLOR", "fsColor");
     header.writeValueDefine("FS_NORMAL", "fsNormal");
     header.writeValueDefine("FS_EYE_VECTOR", "fsEyeVector");

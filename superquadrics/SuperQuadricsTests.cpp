@@ -16,6 +16,38 @@
 
 using namespace Tessaloom;
 
+namespace
+{
+// The solids as the submission caches see them: one block of GL_DOUBLE arrays, and a display-list run for
+// every solid of every layer. A marked rebuild produces them again, after the old caches are freed.
+class SuperQuadricsGeometry final : public SubmissionGeometry
+{
+  public:
+    explicit SuperQuadricsGeometry(SuperQuadricsTests& test) : test(test) {}
+
+    std::size_t blockCount() const override { return 1; }
+    GeometryBlock clientBlock(std::size_t) const override
+    {
+        GeometryBlock block;
+        block.arrays.type = GL_DOUBLE;
+        block.arrays.positions.pointer = test.positions.data();
+        block.arrays.normals.pointer = test.normals.data();
+        block.arrays.texCoords.pointer = test.texCoords.data();
+        block.vertices = test.positions.size() / 3;
+        return block;
+    }
+    std::size_t displayListRuns() const override
+    {
+        return static_cast<std::size_t>(superQuadricPresetCount) *
+               static_cast<std::size_t>(test.builtLayout.repetition);
+    }
+    void remakeArrays() override { test.produceGeometry(); }
+
+  private:
+    SuperQuadricsTests& test;
+};
+} // namespace
+
 SuperQuadricsTests::SuperQuadricsTests(int screenWidth, int screenHeight, std::string texturesDirectory,
                                        std::string textureFileName, bool useMultiSample)
     : SuperQuadricsSceneSettings(),
@@ -139,8 +171,7 @@ void SuperQuadricsTests::releaseTestResources()
     }
     depthStencilFBO = nullptr;
 
-    submission.freeDisplayLists();
-    deleteGeometryBuffers();
+    submission.freeCaches();
 }
 
 // ---- Keys and HUD ----
@@ -188,94 +219,42 @@ void SuperQuadricsTests::produceGeometry()
         builtLayout = {};
 }
 
-void SuperQuadricsTests::uploadGeometryBuffers()
+void SuperQuadricsTests::rebuildGeometryIfNeeded()
 {
-    // (The largest array, 1 080 000 000 bytes, fits the int the size query returns.)
-    auto upload = [](GLuint& buffer, const SuperQuadricArray& array)
+    // A key asked for new geometry, or none has been produced yet.
+    const bool produce = geometryNeedsRebuild || submission.outOfDate();
+    if (produce)
     {
-        const UploadedBuffer uploaded =
-            uploadStaticBuffer(GL_ARRAY_BUFFER, array.size() * sizeof(double), array.data());
-        buffer = uploaded.name;
-        return uploaded.complete;
-    };
-    const bool positionsUploaded = upload(positionBuffer, positions);
-    const bool normalsUploaded = upload(normalBuffer, normals);
-    const bool texCoordsUploaded = upload(texCoordBuffer, texCoords);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+        // The production threads wake while the old geometry is freed, so that they are running when the
+        // production starts.
+        SuperQuadricProductionPool::shared().expectRun();
+        // Taken before the old caches are freed: the HUD compares it with the current figure.
+        memoryAtLastRebuild = driverInfo != nullptr ? driverInfo->availableVideoMemoryMegabytes() : 0;
+        submission.markOutOfDate();
+    }
 
-    geometryBuffersComplete = positionsUploaded && normalsUploaded && texCoordsUploaded;
-    if (!geometryBuffersComplete)
+    // The caches free the old display lists and buffers before the geometry is produced: the old caches
+    // and the new arrays never take memory together.
+    SuperQuadricsGeometry geometry(*this);
+    if (submission.rebuildIfDue(currentVBOTest, geometry).buffersIncomplete)
         std::cout << "Not enough video memory for the super quadric vertex buffers: "
                      "USE_VBOS draws no solids until the next rebuild."
                   << std::endl;
-}
 
-void SuperQuadricsTests::deleteGeometryBuffers()
-{
-    for (GLuint* buffer : {&texCoordBuffer, &normalBuffer, &positionBuffer})
+    if (produce)
     {
-        if (glIsBuffer(*buffer))
-            glDeleteBuffers(1, buffer);
+        geometryNeedsRebuild = false;
+        framesSinceRebuild = 0;
     }
-    geometryBuffersComplete = false;
-}
-
-void SuperQuadricsTests::rebuildGeometryIfNeeded()
-{
-    if (!geometryNeedsRebuild)
-        return;
-
-    // The production threads wake while the old geometry is freed, so that they are running when the
-    // production starts.
-    SuperQuadricProductionPool::shared().expectRun();
-    // Taken before the old caches are freed: the HUD compares it with the current figure.
-    memoryAtLastRebuild = driverInfo != nullptr ? driverInfo->availableVideoMemoryMegabytes() : 0;
-    submission.freeDisplayLists();
-    deleteGeometryBuffers();
-
-    produceGeometry();
-
-    if (currentVBOTest == USE_VBOS)
-        uploadGeometryBuffers();
-    else if (currentVBOTest == USE_DISPLAY_LISTS)
-        submission.prepareDisplayLists(static_cast<std::size_t>(superQuadricPresetCount) *
-                                           static_cast<std::size_t>(builtLayout.repetition),
-                                       false);
-
-    geometryNeedsRebuild = false;
-    framesSinceRebuild = 0;
-}
-
-AttributeArrays SuperQuadricsTests::geometryArrays() const
-{
-    AttributeArrays arrays;
-    arrays.type = GL_DOUBLE;
-    if (currentVBOTest != USE_VBOS)
-    {
-        arrays.positions.pointer = positions.data();
-        arrays.normals.pointer = normals.data();
-        arrays.texCoords.pointer = texCoords.data();
-    }
-    // Buffers left incomplete by an upload that ran out of memory are never drawn from.
-    else if (geometryBuffersComplete)
-    {
-        arrays.positions.buffer = positionBuffer;
-        arrays.normals.buffer = normalBuffer;
-        arrays.texCoords.buffer = texCoordBuffer;
-    }
-    return arrays;
 }
 
 void SuperQuadricsTests::drawShapes(bool setColors)
 {
     rebuildGeometryIfNeeded();
-    // A rebuild under another method freed the buffers; coming back to this
-    // method uploads the arrays again instead of drawing from deleted names.
-    if (currentVBOTest == USE_VBOS && !geometryBuffersComplete && !glIsBuffer(positionBuffer))
-        uploadGeometryBuffers();
 
-    submission.beginPass(currentVBOTest, setColors);
-    submission.useArrays(geometryArrays());
+    const SuperQuadricsGeometry geometry(*this);
+    submission.beginPass(currentVBOTest, setColors, geometry);
+    submission.useBlock(0);
 
     // Every layer and preset: translation, colour and primitive set here, outside any display list,
     // then the shape's vertices by the method.

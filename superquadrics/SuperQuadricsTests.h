@@ -18,8 +18,8 @@
 // anything per frame: a key marks the geometry for rebuilding and the next draw
 // produces it.
 
-#include "framework/GeometrySubmission.h"
 #include "framework/ShadedSceneTest.h"
+#include "framework/SubmissionCaches.h"
 #include "gl/FrameBufferObject.h"
 #include "superquadrics/SuperQuadricShapesProducer.h"
 #include "superquadrics/SuperQuadricSubmission.h"
@@ -38,13 +38,9 @@ class SuperQuadricsTests : public SuperQuadricsSceneSettings, public ShadedScene
     // Patches are drawn: the driver tessellates, LOD is on and a shader lighting model is chosen.
     using ShadedSceneTest::isTessellationActive;
     FrameBufferObject* depthStencilFBO = nullptr;            // double-size target of the high-quality outline
-    // The five submission methods, and the display lists (one a solid, geometry only).
-    GeometrySubmission submission;
-    // The first display-list name (the name reserved at construction until the first compile).
-    GLuint& geometryDisplayList = submission.firstDisplayList;
-    GLuint positionBuffer = 0;
-    GLuint normalBuffer = 0;
-    GLuint texCoordBuffer = 0;
+    // The five submission methods and their caches (the display lists, one a solid holding geometry
+    // only, and the buffers), rebuilt when geometryNeedsRebuild marks them out of date.
+    SubmissionCaches submission;
     SuperQuadricArray positions; // every solid of every layer: x, y, z per corner
     SuperQuadricArray normals;
     SuperQuadricArray texCoords;
@@ -54,9 +50,6 @@ class SuperQuadricsTests : public SuperQuadricsSceneSettings, public ShadedScene
     // The counts the arrays were last built with (empty until the first
     // rebuild, and after a rebuild whose memory could not be had).
     SuperQuadricGeometryLayout builtLayout;
-    // The buffer objects hold the whole geometry (false when their upload ran
-    // out of memory: USE_VBOS then draws nothing until the next rebuild).
-    bool geometryBuffersComplete = false;
 
     SuperQuadricsTests(int screenWidth, int screenHeight, std::string texturesDirectory,
                        std::string textureFileName, bool useMultiSample);
@@ -72,18 +65,15 @@ class SuperQuadricsTests : public SuperQuadricsSceneSettings, public ShadedScene
     // Sizes the arrays for the settings and fills them on all cores. When the
     // memory cannot be had, one line is printed and the arrays stay empty.
     void produceGeometry();
-    void uploadGeometryBuffers();
-    // Deletes the buffer objects that exist; the names are kept, so a second
-    // call deletes nothing.
-    void deleteGeometryBuffers();
     // Draws every solid of every layer by the current method (setColors: the
     // colour pass; the outline pass sends no colours).
     void drawShapes(bool setColors);
 
     // The rebuild check that opens every draw: when a rebuild is due, records
-    // the video memory, frees the display lists and the buffers, produces the
-    // geometry and builds the current method's cache (the display lists are
-    // compiled by the draw that follows).
+    // the video memory and has the caches freed, the geometry produced and the
+    // current method's cache built (the display lists are compiled by the draw
+    // that follows). Coming back to USE_VBOS after a rebuild under another
+    // method uploads the buffers again.
     void rebuildGeometryIfNeeded();
 
     // ---- Frame ----
@@ -107,7 +97,4 @@ class SuperQuadricsTests : public SuperQuadricsSceneSettings, public ShadedScene
     // The lighting values of a pass or shape; enforceColor in the outline pass.
     void setLightingProgram(bool enforceColor);
     void setLightingLODProgram(bool enforceColor);
-    // The arrays as the current method reads them: client memory, or the
-    // buffers for USE_VBOS (none while the buffers are incomplete).
-    AttributeArrays geometryArrays() const;
 };

@@ -536,6 +536,14 @@ TEST(TextureFitting, GifFramesMustFitInTheScreen)
          "a 16384 x 16384 screen, the largest taken"},
         {{'G', 'I', 'F', '8', '9', 'a', 0x01, 0x40, 0x00, 0x40, 0, 0, 0, 0x3B}, false,
          "one column more"},
+        // DevIL reads the signature in any case: the walk must not leave such files to it unchecked.
+        {{'G', 'I', 'F', '8', '9', 'A', 0x01, 0x40, 0x00, 0x40, 0, 0, 0, 0x3B}, false,
+         "one column more, upper-case signature"},
+        {{'g', 'i', 'f', '8', '7', 'a', 0x04, 0x8F, 0x09, 0xFB, 0xFD, 0x3B}, false,
+         "the 12-byte file with a lower-case signature"},
+        {{'G', 'I', 'F', '8', '9', 'A', 4, 0, 4, 0, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0x47, 0x49, 0x46,
+          0x38, 0x39, 0x61, 2, 4, 0x84, 0x8F, 9, 5, 0, 0x3B},
+         false, "the fuzzed 'GIF89A' whose frame lies below a 4 x 4 screen"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.fits, gifFramesFitInScreen(c.bytes.data(), c.bytes.size())) << c.what;

@@ -17,6 +17,27 @@ namespace
 constexpr int32_t MAX_TEXTURE_SIZE = 1024;
 constexpr int64_t MAX_FITTED_PIXELS = int64_t(4096) * 4096;
 
+// DevIL's icon reader seeks from entry to entry by each entry's length up to the length the header
+// declares; reading from memory, a seek past the end never reaches end-of-file and the walk does not
+// end. The program reads files, where it does, so such input is not handed to the memory reader.
+bool icnsWalkLeavesTheLump(const uint8_t* data, size_t size)
+{
+    if (size < 8 || data[0] != 'i' || data[1] != 'c' || data[2] != 'n' || data[3] != 's')
+        return false;
+    const auto bigEndian = [data](size_t at)
+    {
+        return (uint64_t(data[at]) << 24) | (uint64_t(data[at + 1]) << 16) | (uint64_t(data[at + 2]) << 8) |
+               data[at + 3];
+    };
+    for (uint64_t at = 8; at < bigEndian(4); at += bigEndian(static_cast<size_t>(at) + 4))
+    {
+        if (at + 8 > size || bigEndian(static_cast<size_t>(at) + 4) < 8 ||
+            at + bigEndian(static_cast<size_t>(at) + 4) > size)
+            return true;
+    }
+    return false;
+}
+
 bool initialise()
 {
     ilInit();
@@ -33,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     // The program's own check before DevIL reads a file.
-    if (!pngChunksFitInFile(data, size) || !gifFramesFitInScreen(data, size))
+    if (!imageBytesAreSafeForDevIL(data, size) || icnsWalkLeavesTheLump(data, size))
         return 0;
 
     ILuint image = 0;
@@ -47,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // 53768 x 2048, tests/fuzz/known_hangs/), which DevIL fills, converts and the
     // fitting copies and scales for many seconds: legal, only slow. Such images
     // go no further here, so the run stays on the parsing.
-    if (loaded && static_cast<int64_t>(ilGetInteger(IL_IMAGE_WIDTH)) * ilGetInteger(IL_IMAGE_HEIGHT) > MAX_FITTED_PIXELS)
+    if (loaded && static_cast<int64_t>(ilGetInteger(IL_IMAGE_WIDTH)) * ilGetInteger(IL_IMAGE_HEIGHT) >
+                      MAX_FITTED_PIXELS)
     {
         ilDeleteImages(1, &image);
         return 0;

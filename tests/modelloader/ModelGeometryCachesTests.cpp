@@ -177,31 +177,15 @@ TEST(GroupDrawPlanTest, EmptyGroupsAndOversizedPatchesDrawNothing)
     EXPECT_TRUE(planGroupDraw(32, polygon, nullptr, nullptr, true, 32).drawable);
 }
 
-TEST(DrawNeedsRebuildTest, RulesOfEachMethod)
-{
-    // The immediate methods rebuild unless they are recording the display list.
-    EXPECT_TRUE(drawNeedsRebuild(USE_NO_CACHING_METHOD_1, true, false, false));
-    EXPECT_FALSE(drawNeedsRebuild(USE_NO_CACHING_METHOD_2, true, false, true));
-    EXPECT_FALSE(drawNeedsRebuild(USE_NO_CACHING_METHOD_1, false, true, false));
-    EXPECT_TRUE(drawNeedsRebuild(USE_VERTEX_ARRAYS, true, false, false));
-    EXPECT_FALSE(drawNeedsRebuild(USE_VERTEX_ARRAYS, false, true, false));
-    EXPECT_TRUE(drawNeedsRebuild(USE_DISPLAY_LISTS, true, false, false));
-    EXPECT_FALSE(drawNeedsRebuild(USE_DISPLAY_LISTS, false, true, false));
-    // Only the buffer method also rebuilds when its buffers are missing.
-    EXPECT_TRUE(drawNeedsRebuild(USE_VBOS, false, true, false));
-    EXPECT_TRUE(drawNeedsRebuild(USE_VBOS, true, false, false));
-    EXPECT_FALSE(drawNeedsRebuild(USE_VBOS, false, false, false));
-}
-
 // ---- GL: caches ----
 
 TEST_F(ModelGeometryCachesTest, FirstDisplayListDrawCompilesTheList)
 {
     addLeftTriangles(store);
     EXPECT_TRUE(caches.drawModel(settingsFor(USE_DISPLAY_LISTS)));
-    EXPECT_TRUE(glIsList(caches.modelDisplayList));
-    EXPECT_FALSE(caches.cachesNeedRebuild);
-    EXPECT_TRUE(caches.vertexBuffersByFaceSize.empty());
+    EXPECT_TRUE(glIsList(caches.submission.firstDisplayList));
+    EXPECT_FALSE(caches.submission.outOfDate());
+    EXPECT_EQ(nullptr, caches.buffersOf(3));
     EXPECT_FALSE(caches.drawModel(settingsFor(USE_DISPLAY_LISTS))) << "the second frame only calls the list";
 }
 
@@ -210,27 +194,28 @@ TEST_F(ModelGeometryCachesTest, SwitchFromDisplayListToBuffersFreesTheList)
     addLeftTriangles(store);
     store.normalsByFaceSize[3].assign(3 * 6, 0.5f);
     caches.drawModel(settingsFor(USE_DISPLAY_LISTS));
-    const GLuint listName = caches.modelDisplayList;
+    const GLuint listName = caches.submission.firstDisplayList;
     ASSERT_TRUE(glIsList(listName));
 
-    caches.cachesNeedRebuild = true; // what leaving the display-list method asks for
+    caches.submission.markOutOfDate(); // what leaving the display-list method asks for
     EXPECT_TRUE(caches.drawModel(settingsFor(USE_VBOS)));
     EXPECT_FALSE(glIsList(listName));
-    EXPECT_EQ(listName, caches.modelDisplayList) << "the name is kept for the next compile";
-    ASSERT_EQ(1u, caches.vertexBuffersByFaceSize.size());
-    EXPECT_TRUE(glIsBuffer(caches.vertexBuffersByFaceSize.at(3)));
-    ASSERT_EQ(1u, caches.normalBuffersByFaceSize.size());
-    EXPECT_TRUE(glIsBuffer(caches.normalBuffersByFaceSize.at(3)));
-    EXPECT_TRUE(caches.colorBuffersByFaceSize.empty()) << "no colours, no colour buffer";
+    EXPECT_EQ(listName, caches.submission.firstDisplayList) << "the name is kept for the next compile";
+    const SubmissionCaches::BlockBuffers* buffers = caches.buffersOf(3);
+    ASSERT_NE(nullptr, buffers);
+    EXPECT_TRUE(glIsBuffer(buffers->positions));
+    EXPECT_TRUE(glIsBuffer(buffers->normals));
+    EXPECT_EQ(0u, buffers->colours) << "no colours, no colour buffer";
+    EXPECT_TRUE(buffers->complete);
 
     // The two triangles share two of their corners: 4 vertices, 6 indices.
     GLint size = 0;
-    glBindBuffer(GL_ARRAY_BUFFER, caches.vertexBuffersByFaceSize.at(3));
+    glBindBuffer(GL_ARRAY_BUFFER, buffers->positions);
     glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     EXPECT_EQ(static_cast<GLint>(4 * 3 * sizeof(float)), size);
-    ASSERT_EQ(1u, caches.indexBuffersByFaceSize.size());
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, caches.indexBuffersByFaceSize.at(3));
+    ASSERT_TRUE(glIsBuffer(buffers->indices));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers->indices);
     glGetBufferParameteriv(GL_ELEMENT_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     EXPECT_EQ(static_cast<GLint>(6 * sizeof(GLushort)), size);
@@ -239,30 +224,32 @@ TEST_F(ModelGeometryCachesTest, SwitchFromDisplayListToBuffersFreesTheList)
 TEST_F(ModelGeometryCachesTest, BuffersAreBuiltByTheFirstBufferDrawEvenWithoutARebuildRequest)
 {
     addLeftTriangles(store);
-    caches.cachesNeedRebuild = false;
+    EXPECT_TRUE(caches.drawModel(settingsFor(USE_NO_CACHING_METHOD_1))) << "the first draw rebuilds";
     EXPECT_FALSE(caches.drawModel(settingsFor(USE_NO_CACHING_METHOD_1)));
-    EXPECT_TRUE(caches.vertexBuffersByFaceSize.empty());
+    EXPECT_EQ(nullptr, caches.buffersOf(3));
+    EXPECT_FALSE(caches.submission.outOfDate());
     EXPECT_TRUE(caches.drawModel(settingsFor(USE_VBOS)));
-    ASSERT_EQ(1u, caches.vertexBuffersByFaceSize.size());
-    EXPECT_TRUE(glIsBuffer(caches.vertexBuffersByFaceSize.at(3)));
+    ASSERT_NE(nullptr, caches.buffersOf(3));
+    EXPECT_TRUE(glIsBuffer(caches.buffersOf(3)->positions));
+    EXPECT_FALSE(caches.drawModel(settingsFor(USE_VBOS))) << "uploaded once";
 }
 
 TEST_F(ModelGeometryCachesTest, BuffersSurviveOtherMethodsUntilTheNextRebuild)
 {
     addLeftTriangles(store);
     caches.drawModel(settingsFor(USE_VBOS));
-    const GLuint buffer = caches.vertexBuffersByFaceSize.at(3);
+    const GLuint buffer = caches.buffersOf(3)->positions;
     EXPECT_FALSE(caches.drawModel(settingsFor(USE_VERTEX_ARRAYS)));
     EXPECT_FALSE(caches.drawModel(settingsFor(USE_NO_CACHING_METHOD_2)));
     EXPECT_FALSE(caches.drawModel(settingsFor(USE_VBOS))) << "no rebuild without a request";
-    EXPECT_EQ(buffer, caches.vertexBuffersByFaceSize.at(3));
+    EXPECT_EQ(buffer, caches.buffersOf(3)->positions);
     EXPECT_TRUE(glIsBuffer(buffer));
 
     // A rebuild by another method frees them.
-    caches.cachesNeedRebuild = true;
+    caches.submission.markOutOfDate();
     caches.drawModel(settingsFor(USE_VERTEX_ARRAYS));
     EXPECT_FALSE(glIsBuffer(buffer));
-    EXPECT_TRUE(caches.vertexBuffersByFaceSize.empty());
+    EXPECT_EQ(nullptr, caches.buffersOf(3));
 }
 
 TEST_F(ModelGeometryCachesTest, ReleaseFreesBothCaches)
@@ -270,16 +257,15 @@ TEST_F(ModelGeometryCachesTest, ReleaseFreesBothCaches)
     addLeftTriangles(store);
     store.colorsByFaceSize[3].assign(4 * 6, 1.0f);
     caches.drawModel(settingsFor(USE_VBOS));
-    const GLuint colourBuffer = caches.colorBuffersByFaceSize.at(3);
-    caches.cachesNeedRebuild = false;
+    const GLuint colourBuffer = caches.buffersOf(3)->colours;
+    ASSERT_TRUE(glIsBuffer(colourBuffer));
     // Compile a list as well (a rebuild would have freed the buffers).
-    glNewList(caches.modelDisplayList, GL_COMPILE);
+    glNewList(caches.submission.firstDisplayList, GL_COMPILE);
     glEndList();
     caches.release();
-    EXPECT_FALSE(glIsList(caches.modelDisplayList));
+    EXPECT_FALSE(glIsList(caches.submission.firstDisplayList));
     EXPECT_FALSE(glIsBuffer(colourBuffer));
-    EXPECT_TRUE(caches.colorBuffersByFaceSize.empty());
-    EXPECT_TRUE(caches.vertexBuffersByFaceSize.empty());
+    EXPECT_EQ(nullptr, caches.buffersOf(3));
 }
 
 TEST_F(ModelGeometryCachesTest, EveryMethodDrawsTheSamePicture)
@@ -291,7 +277,8 @@ TEST_F(ModelGeometryCachesTest, EveryMethodDrawsTheSamePicture)
     for (VBOTestMode method : allMethods)
     {
         // Entering the display-list method always asks for a rebuild (F4).
-        caches.cachesNeedRebuild = method == USE_DISPLAY_LISTS;
+        if (method == USE_DISPLAY_LISTS)
+            caches.submission.markOutOfDate();
         beginFlatFrame();
         caches.drawModel(settingsFor(method));
         EXPECT_EQ((Pixel{0, 255, 0}), readPixelAt(-0.5f, 0.0f)) << vboTestModeLogName(method);
@@ -305,7 +292,7 @@ TEST_F(ModelGeometryCachesTest, PolygonGroupsKeepTheirFacesApart)
     addTwoQuads(store);
     for (VBOTestMode method : allMethods)
     {
-        caches.cachesNeedRebuild = true;
+        caches.submission.markOutOfDate();
         beginFlatFrame();
         caches.drawModel(settingsFor(method));
         EXPECT_EQ((Pixel{255, 255, 255}), readPixelAt(-0.6f, 0.0f)) << vboTestModeLogName(method);
@@ -327,7 +314,7 @@ TEST_F(ModelGeometryCachesTest, ShortAttributeArraysAreLeftOut)
     store.normalsByFaceSize[3].assign(3 * 3, 1.0f);
     for (VBOTestMode method : allMethods)
     {
-        caches.cachesNeedRebuild = true;
+        caches.submission.markOutOfDate();
         beginFlatFrame();
         glColor4f(0.0f, 0.0f, 1.0f, 1.0f);
         caches.drawModel(settingsFor(method));
@@ -335,8 +322,9 @@ TEST_F(ModelGeometryCachesTest, ShortAttributeArraysAreLeftOut)
         EXPECT_EQ((Pixel{0, 0, 255}), readPixelAt(-0.8f, 0.8f)) << vboTestModeLogName(method);
         EXPECT_TRUE(glHasNoError()) << vboTestModeLogName(method);
     }
-    EXPECT_TRUE(caches.colorBuffersByFaceSize.empty());
-    EXPECT_TRUE(caches.normalBuffersByFaceSize.empty());
+    ASSERT_NE(nullptr, caches.buffersOf(3));
+    EXPECT_EQ(0u, caches.buffersOf(3)->colours);
+    EXPECT_EQ(0u, caches.buffersOf(3)->normals);
 }
 
 TEST_F(ModelGeometryCachesTest, PointsAndLinesGroups)
@@ -346,7 +334,7 @@ TEST_F(ModelGeometryCachesTest, PointsAndLinesGroups)
     glPointSize(5.0f);
     for (VBOTestMode method : allMethods)
     {
-        caches.cachesNeedRebuild = true;
+        caches.submission.markOutOfDate();
         beginFlatFrame();
         glDisable(GL_POINT_SMOOTH);
         glDisable(GL_LINE_SMOOTH);
@@ -434,7 +422,7 @@ TEST_F(ModelGeometryCachesTest, TessellationDrawsPatchesOfTheFaceSize)
     {
         ModelDrawSettings settings = settingsFor(method);
         settings.tessellationActive = true;
-        caches.cachesNeedRebuild = true;
+        caches.submission.markOutOfDate();
         // A patch size left over from an earlier draw must not leak into the groups.
         glPatchParameteri(GL_PATCH_VERTICES, 2);
         EXPECT_EQ(7u, countPrimitives(caches, settings)) << vboTestModeLogName(method);
@@ -457,7 +445,7 @@ TEST_F(ModelGeometryCachesTest, DisplayListRecordsThePrimitiveOfItsCompile)
     EXPECT_EQ(4u, countPrimitives(caches, settings));
     // Switching tessellation on recompiles the list only on request; the recompiled list holds patches.
     settings.tessellationActive = true;
-    caches.cachesNeedRebuild = true;
+    caches.submission.markOutOfDate();
     glUseProgram(program);
     glPatchParameteri(GL_PATCH_VERTICES, 1);
     EXPECT_EQ(4u, countPrimitives(caches, settings));
@@ -603,14 +591,14 @@ TEST_F(ModelGeometryCachesTest, BufferDrawMatchesEveryOtherMethodPixelForPixel)
     addColouredPolygons(store);
     for (GLenum shadeModel : {GL_SMOOTH, GL_FLAT})
     {
-        caches.cachesNeedRebuild = true;
+        caches.submission.markOutOfDate();
         beginLitFrame(shadeModel);
         caches.drawModel(settingsFor(USE_NO_CACHING_METHOD_1));
         const std::vector<unsigned char> immediate = readFrame();
         EXPECT_GT(coveredPixels(immediate), 30000u) << "the scene covers a good part of the window";
         for (VBOTestMode method : allMethods)
         {
-            caches.cachesNeedRebuild = true;
+            caches.submission.markOutOfDate();
             beginLitFrame(shadeModel);
             caches.drawModel(settingsFor(method));
             EXPECT_EQ(0u, differingPixels(immediate, readFrame()))
@@ -632,43 +620,37 @@ TEST_F(ModelGeometryCachesTest, BuffersHoldEachSharedCornerOnceAndIndexEveryCorn
     // segments + 1 columns, the last one the same point as the first; the poles are one point per
     // column (their normals and colours are equal, their positions differ only in rounding).
     const std::size_t corners = 6u * rings * segments;
-    const auto& triangles = caches.indexingByFaceSize.at(3);
+    ASSERT_NE(nullptr, caches.buffersOf(3));
+    const SubmissionCaches::BlockBuffers& triangles = *caches.buffersOf(3);
     EXPECT_EQ(corners, triangles.indexCount);
-    EXPECT_LE(triangles.vertexCount, static_cast<std::size_t>((rings + 1) * segments));
-    EXPECT_LT(triangles.vertexCount * 4, corners) << "a closed mesh shares most corners";
+    EXPECT_LE(triangles.vertices, static_cast<std::size_t>((rings + 1) * segments));
+    EXPECT_LT(triangles.vertices * 4, corners) << "a closed mesh shares most corners";
     EXPECT_EQ(static_cast<GLenum>(GL_UNSIGNED_SHORT), triangles.indexType);
-    EXPECT_EQ(static_cast<GLint>(triangles.vertexCount * 3 * sizeof(float)),
-              bufferSize(GL_ARRAY_BUFFER, caches.vertexBuffersByFaceSize.at(3)));
-    EXPECT_EQ(static_cast<GLint>(triangles.vertexCount * 3 * sizeof(float)),
-              bufferSize(GL_ARRAY_BUFFER, caches.normalBuffersByFaceSize.at(3)));
-    EXPECT_EQ(static_cast<GLint>(triangles.vertexCount * 4 * sizeof(float)),
-              bufferSize(GL_ARRAY_BUFFER, caches.colorBuffersByFaceSize.at(3)));
+    EXPECT_EQ(static_cast<GLint>(triangles.vertices * 3 * sizeof(float)),
+              bufferSize(GL_ARRAY_BUFFER, triangles.positions));
+    EXPECT_EQ(static_cast<GLint>(triangles.vertices * 3 * sizeof(float)),
+              bufferSize(GL_ARRAY_BUFFER, triangles.normals));
+    EXPECT_EQ(static_cast<GLint>(triangles.vertices * 4 * sizeof(float)),
+              bufferSize(GL_ARRAY_BUFFER, triangles.colours));
     EXPECT_EQ(static_cast<GLint>(corners * sizeof(GLushort)),
-              bufferSize(GL_ELEMENT_ARRAY_BUFFER, caches.indexBuffersByFaceSize.at(3)));
+              bufferSize(GL_ELEMENT_ARRAY_BUFFER, triangles.indices));
 
     // The two quads share an edge: its lower corner has the same colour in both (one vertex), its upper
     // corner a different colour in each (two vertices).
-    EXPECT_EQ(7u, caches.indexingByFaceSize.at(4).vertexCount);
-    EXPECT_EQ(6u, caches.indexingByFaceSize.at(6).vertexCount);
+    ASSERT_NE(nullptr, caches.buffersOf(4));
+    ASSERT_NE(nullptr, caches.buffersOf(6));
+    EXPECT_EQ(7u, caches.buffersOf(4)->vertices);
+    EXPECT_EQ(6u, caches.buffersOf(6)->vertices);
 
     // A rebuild by another method frees the index buffers with the rest.
-    const GLuint indexBuffer = caches.indexBuffersByFaceSize.at(3);
-    caches.cachesNeedRebuild = true;
+    const GLuint indexBuffer = triangles.indices;
+    caches.submission.markOutOfDate();
     caches.drawModel(settingsFor(USE_VERTEX_ARRAYS));
     EXPECT_FALSE(glIsBuffer(indexBuffer));
-    EXPECT_TRUE(caches.indexBuffersByFaceSize.empty());
-    EXPECT_TRUE(caches.indexingByFaceSize.empty());
+    EXPECT_EQ(nullptr, caches.buffersOf(3));
 }
 
-// ---- Rebuild while a display list is being recorded ----
-
-TEST(DrawNeedsRebuildTest, NoMethodRebuildsWhileAListIsRecorded)
-{
-    for (VBOTestMode method : allMethods)
-        for (bool buffersMissing : {false, true})
-            EXPECT_FALSE(drawNeedsRebuild(method, true, buffersMissing, true))
-                << vboTestModeLogName(method) << (buffersMissing ? ", buffers missing" : "");
-}
+// ---- Rebuild and display lists ----
 
 TEST_F(ModelGeometryCachesTest, DisplayListRebuildRunsOnceAndCompilesOutsideAnyOtherList)
 {
@@ -679,15 +661,15 @@ TEST_F(ModelGeometryCachesTest, DisplayListRebuildRunsOnceAndCompilesOutsideAnyO
     ASSERT_EQ(4u, withBuffers);
 
     // A rebuild requested while buffers exist: it frees them once, before the lists are compiled.
-    caches.cachesNeedRebuild = true;
+    caches.submission.markOutOfDate();
     EXPECT_TRUE(caches.drawModel(settingsFor(USE_DISPLAY_LISTS)));
     EXPECT_TRUE(glHasNoError());
     GLint listIndex = -1;
     glGetIntegerv(GL_LIST_INDEX, &listIndex);
     EXPECT_EQ(0, listIndex) << "no list is left open";
-    EXPECT_FALSE(caches.cachesNeedRebuild);
-    EXPECT_TRUE(caches.vertexBuffersByFaceSize.empty());
-    EXPECT_TRUE(glIsList(caches.modelDisplayList));
+    EXPECT_FALSE(caches.submission.outOfDate());
+    EXPECT_EQ(nullptr, caches.buffersOf(3));
+    EXPECT_TRUE(glIsList(caches.submission.firstDisplayList));
     // The lists hold every group, with and without its colours.
     EXPECT_EQ(withBuffers, countPrimitives(caches, settingsFor(USE_DISPLAY_LISTS)));
     ModelDrawSettings outline = settingsFor(USE_DISPLAY_LISTS);
@@ -703,7 +685,8 @@ TEST_F(ModelGeometryCachesTest, WithoutColoursEveryMethodDrawsInTheCurrentColour
         append(store.colorsByFaceSize[3], {0.0f, 1.0f, 0.0f, 1.0f});
     for (VBOTestMode method : allMethods)
     {
-        caches.cachesNeedRebuild = method == USE_DISPLAY_LISTS;
+        if (method == USE_DISPLAY_LISTS)
+            caches.submission.markOutOfDate();
         // The colour pass compiles the lists with the vertex colours.
         beginFlatFrame();
         caches.drawModel(settingsFor(method));
@@ -791,7 +774,7 @@ TEST_F(ModelGeometryCachesTest, ListsCompiledInPiecesDrawTheSamePicturesAsOneLis
     addColouredPolygons(store);
     const auto draw = [&](GLsizei maxCornersPerList, bool sendColours) {
         caches.submission.maxCornersPerList = maxCornersPerList;
-        caches.cachesNeedRebuild = true;
+        caches.submission.markOutOfDate();
         beginLitFrame(GL_SMOOTH);
         // The colour pass compiles the lists; the pass without colours replays their second form.
         caches.drawModel(settingsFor(USE_DISPLAY_LISTS));
@@ -819,7 +802,7 @@ TEST_F(ModelGeometryCachesTest, ListsCompiledInPiecesDrawTheSamePicturesAsOneLis
         EXPECT_TRUE(glHasNoError());
     }
     // A rebuild frees the pieces with the lists.
-    caches.cachesNeedRebuild = true;
+    caches.submission.markOutOfDate();
     caches.drawModel(settingsFor(USE_VBOS));
     EXPECT_EQ((std::vector<std::size_t>{0, 0, 0}), pieceCounts(caches, 3));
 }
@@ -832,7 +815,7 @@ TEST_F(ModelGeometryCachesTest, DefaultModelInPiecesDrawsTheSamePictureAsOneList
     ASSERT_GT(corners, 2000000u);
     const auto draw = [&](GLsizei maxCornersPerList) {
         caches.submission.maxCornersPerList = maxCornersPerList;
-        caches.cachesNeedRebuild = true;
+        caches.submission.markOutOfDate();
         beginLitFrame(GL_SMOOTH);
         const float scale = 0.15f * store.modelScale;
         glScalef(scale, scale, scale);

@@ -196,7 +196,7 @@ TEST_F(ModelLoaderTestsGL, StartsWithTheModelAndTheInitialSettings)
     EXPECT_FLOAT_EQ(5.0f, test->model.modelScale);
     EXPECT_FLOAT_EQ(5.0f, test->sceneScaleFactor());
     EXPECT_EQ(USE_DISPLAY_LISTS, test->currentVBOTest);
-    EXPECT_TRUE(test->caches.cachesNeedRebuild);
+    EXPECT_TRUE(test->caches.submission.outOfDate());
     ASSERT_NE(nullptr, test->lightingShaders[0]);
     // The programs of the modes that start off wait for the first pass that uses one.
     EXPECT_EQ(nullptr, test->lightingShaders[Tessaloom::PASS_THRU]);
@@ -214,8 +214,8 @@ TEST_F(ModelLoaderTestsGL, StartsWithTheModelAndTheInitialSettings)
     }
 
     frame();
-    EXPECT_TRUE(glIsList(test->caches.modelDisplayList));
-    EXPECT_FALSE(test->caches.cachesNeedRebuild);
+    EXPECT_TRUE(glIsList(test->caches.submission.firstDisplayList));
+    EXPECT_FALSE(test->caches.submission.outOfDate());
     EXPECT_EQ(nullptr, test->lightingLODShaders[0]) << "a frame without LOD builds no LOD program";
     EXPECT_EQ(nullptr, test->lightingShaders[Tessaloom::PASS_THRU]);
     // F9: the needle program, built by its first frame.
@@ -556,16 +556,16 @@ TEST_F(ModelLoaderTestsGL, StartThenF1ThenF5BuildsTheBuffers)
 {
     start("square.ply");
     frame();
-    ASSERT_TRUE(glIsList(test->caches.modelDisplayList));
+    ASSERT_TRUE(glIsList(test->caches.submission.firstDisplayList));
     special(GLUT_KEY_F1);
     frame();
-    EXPECT_FALSE(glIsList(test->caches.modelDisplayList)) << "leaving the display list frees it";
-    EXPECT_TRUE(test->caches.vertexBuffersByFaceSize.empty());
+    EXPECT_FALSE(glIsList(test->caches.submission.firstDisplayList)) << "leaving the display list frees it";
+    EXPECT_EQ(nullptr, test->caches.buffersOf(3));
     special(GLUT_KEY_F5);
-    EXPECT_FALSE(test->caches.cachesNeedRebuild) << "F5 from an immediate method asks for no rebuild";
+    EXPECT_FALSE(test->caches.submission.outOfDate()) << "F5 from an immediate method asks for no rebuild";
     frame();
-    ASSERT_EQ(1u, test->caches.vertexBuffersByFaceSize.size());
-    EXPECT_TRUE(glIsBuffer(test->caches.vertexBuffersByFaceSize.at(3)));
+    ASSERT_NE(nullptr, test->caches.buffersOf(3));
+    EXPECT_TRUE(glIsBuffer(test->caches.buffersOf(3)->positions));
     EXPECT_EQ(0, test->framesSinceRebuild);
 }
 
@@ -573,13 +573,14 @@ TEST_F(ModelLoaderTestsGL, DisplayListToBuffersAndTheMemoryReport)
 {
     start("square.ply");
     frame();
-    const GLuint list = test->caches.modelDisplayList;
+    const GLuint list = test->caches.submission.firstDisplayList;
     special(GLUT_KEY_F5);
     frame();
     EXPECT_FALSE(glIsList(list));
-    EXPECT_EQ(1u, test->caches.vertexBuffersByFaceSize.size());
-    EXPECT_EQ(1u, test->caches.normalBuffersByFaceSize.size());
-    EXPECT_TRUE(test->caches.colorBuffersByFaceSize.empty());
+    ASSERT_NE(nullptr, test->caches.buffersOf(3));
+    EXPECT_TRUE(glIsBuffer(test->caches.buffersOf(3)->positions));
+    EXPECT_TRUE(glIsBuffer(test->caches.buffersOf(3)->normals));
+    EXPECT_EQ(0u, test->caches.buffersOf(3)->colours);
     // The memory block comes on the second frame after the rebuild.
     newOutput();
     frame();
@@ -600,11 +601,11 @@ TEST_F(ModelLoaderTestsGL, TessellationKeysRecompileTheDisplayList)
     {
         frame();
         special(key);
-        EXPECT_TRUE(test->caches.cachesNeedRebuild) << key;
+        EXPECT_TRUE(test->caches.submission.outOfDate()) << key;
         frame();
-        EXPECT_FALSE(test->caches.cachesNeedRebuild) << key;
+        EXPECT_FALSE(test->caches.submission.outOfDate()) << key;
         EXPECT_EQ(0, test->framesSinceRebuild) << key;
-        EXPECT_TRUE(glIsList(test->caches.modelDisplayList));
+        EXPECT_TRUE(glIsList(test->caches.submission.firstDisplayList));
     }
     EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned"));
 }
@@ -937,9 +938,9 @@ TEST_F(ModelLoaderTestsGL, IndexedBuffersDrawTheDescriptorModelsAsTheOtherMethod
             }
             EXPECT_EQ(0, differingPixels(reference, lastFrame)) << "model " << lighting << " F" << method;
         }
-        const auto indexing = test->caches.indexingByFaceSize.find(3);
-        ASSERT_NE(indexing, test->caches.indexingByFaceSize.end());
-        EXPECT_LT(indexing->second.vertexCount, indexing->second.indexCount) << "the plinth shares corners";
+        const SubmissionCaches::BlockBuffers* indexing = test->caches.buffersOf(3);
+        ASSERT_NE(nullptr, indexing);
+        EXPECT_LT(indexing->vertices, indexing->indexCount) << "the plinth shares corners";
     }
     EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned"));
 }
@@ -1027,7 +1028,7 @@ TEST_F(ModelLoaderTestsGL, KeysAfterTheListIsCompiledChangeThePictureAsWithBuffe
                 start("unused.ply", "ModelLoaderDescriptor.tsr");
             // The starting settings, drawn from rebuilt caches.
             static_cast<ShadedSceneSettings&>(*test) = ShadedSceneSettings(USE_DISPLAY_LISTS);
-            test->caches.cachesNeedRebuild = true;
+            test->caches.submission.markOutOfDate();
             if (c.needsTessellation && !test->capabilities.tessellation)
             {
                 skipped = true;
@@ -1044,10 +1045,11 @@ TEST_F(ModelLoaderTestsGL, KeysAfterTheListIsCompiledChangeThePictureAsWithBuffe
             test->timer = 0.0f;
             frame();
             before[m] = lastFrame;
-            ASSERT_FALSE(test->caches.cachesNeedRebuild);
+            ASSERT_FALSE(test->caches.submission.outOfDate());
             for (char k : c.keys)
                 key(static_cast<unsigned char>(k));
-            EXPECT_FALSE(test->caches.cachesNeedRebuild) << c.name << ": the key must act without a rebuild";
+            EXPECT_FALSE(test->caches.submission.outOfDate())
+                << c.name << ": the key must act without a rebuild";
             test->lightAngle = 0.0f;
             test->timer = 0.0f;
             frame();

@@ -277,7 +277,6 @@ TEST(PackedShaderLibrary, HoldsEveryEntryOfTheLibrary)
         "SurfaceLightingLODModels_ApplySurfaceLightingLODModels::vertexShader",
         "SurfaceLightingLODModels_ApplySurfaceLightingLODModels::tessellationControlShader",
         "SurfaceLightingLODModels_ApplySurfaceLightingLODModels::tessellationEvaluationShader",
-        "SurfaceLightingLODModels_ApplySurfaceLightingLODModels::geometryShader",
         "SurfaceLightingLODModels_ApplySurfaceLightingLODModels::fragmentShader",
         "SurfaceLightingModels_ApplySurfaceLightingModels::vertexShader",
         "SurfaceLightingModels_ApplySurfaceLightingModels::geometryShader",
@@ -287,7 +286,7 @@ TEST(PackedShaderLibrary, HoldsEveryEntryOfTheLibrary)
         "SurfaceLightingModels_SurfaceLightingModels::fragmentShader",
         "SurfaceLightingModels_SurfaceSimplePhongLightingModel::fragmentShader"};
     const PackedShaderLibrary& library = packedShaderLibrary();
-    EXPECT_EQ(29u, library.size());
+    EXPECT_EQ(28u, library.size());
     for (const char* name : names)
     {
         const auto entry = library.find(name);

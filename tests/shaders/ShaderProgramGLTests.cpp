@@ -120,6 +120,16 @@ TEST(ShaderPrograms, TessellatedLODBuildsSilentlyAndLinks)
         ASSERT_NE(nullptr, lighting);
         EXPECT_EQ(v.useGeometryShader ? 5 : 4, common->createdShaderCount());
         EXPECT_EQ(1, lighting->createdShaderCount());
+        // The geometry stage is the untessellated program's, reading the tessellator's outputs.
+        const ShaderObjectSet* geometryStage =
+            program->getLoader().findSet("SurfaceLightingModels_ApplySurfaceLightingModels");
+        if (v.useGeometryShader)
+        {
+            ASSERT_NE(nullptr, geometryStage);
+            EXPECT_EQ(1, geometryStage->createdShaderCount());
+        }
+        else
+            EXPECT_EQ(nullptr, geometryStage);
     }
 }
 

@@ -440,9 +440,10 @@ TEST_F(SuperQuadricsRenderingTest, KeysPrintTheirLinesAndRebuildTheHUD)
 
 TEST_F(SuperQuadricsRenderingTest, CloseReleasesEveryGLObject)
 {
-    const GLuint list = test->geometryDisplayList;
+    const GLuint list = test->submission.firstDisplayList;
     const GLuint hudList = test->hudDisplayList;
-    const GLuint buffer = test->positionBuffer;
+    ASSERT_NE(nullptr, test->submission.buffersOf(0));
+    const GLuint buffer = test->submission.buffersOf(0)->positions;
     const GLuint texture = test->textureName;
     const GLuint framebuffer = test->depthStencilFBO->frameBuffer;
     ASSERT_TRUE(glIsBuffer(buffer));

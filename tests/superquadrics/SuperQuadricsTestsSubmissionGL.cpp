@@ -52,6 +52,13 @@ class SuperQuadricsSubmissionTest : public SuperQuadricsGLTest
         test->geometryNeedsRebuild = true;
     }
 
+    // The position buffer the caches hold, 0 when they hold none.
+    GLuint positionBuffer() const
+    {
+        const SubmissionCaches::BlockBuffers* buffers = test->submission.buffersOf(0);
+        return buffers != nullptr ? buffers->positions : 0;
+    }
+
     void chooseMethod(VBOTestMode method)
     {
         test->currentVBOTest = method;
@@ -90,8 +97,13 @@ TEST_F(SuperQuadricsSubmissionTest, DefaultArraysAreSizedExactlyAndUploadedWhole
 
     // USE_VBOS is the starting method: its buffers hold the whole arrays.
     ASSERT_EQ(USE_VBOS, test->currentVBOTest);
+    const SubmissionCaches::BlockBuffers* uploaded = test->submission.buffersOf(0);
+    ASSERT_NE(nullptr, uploaded);
+    EXPECT_TRUE(uploaded->complete);
+    EXPECT_EQ(0u, uploaded->colours);
+    EXPECT_EQ(0u, uploaded->indices);
     const std::pair<GLuint, GLint> buffers[] = {
-        {test->positionBuffer, 2495232}, {test->normalBuffer, 2495232}, {test->texCoordBuffer, 1663488}};
+        {uploaded->positions, 2495232}, {uploaded->normals, 2495232}, {uploaded->texCoords, 1663488}};
     for (const auto& [buffer, bytes] : buffers)
     {
         ASSERT_TRUE(glIsBuffer(buffer));
@@ -141,12 +153,20 @@ TEST_F(SuperQuadricsSubmissionTest, EachRebuildFreesBothCachesAndBuildsOnlyTheCu
         {USE_DISPLAY_LISTS, true, false},  {USE_NO_CACHING_METHOD_2, false, false},
         {USE_VBOS, false, true},
     };
+    GLuint lastBuffer = 0;
     for (const Case& c : cases)
     {
         chooseMethod(c.method);
         renderFrames(1);
-        EXPECT_EQ(c.list, glIsList(test->geometryDisplayList) == GL_TRUE) << vboTestModeLogName(c.method);
-        EXPECT_EQ(c.buffers, glIsBuffer(test->positionBuffer) == GL_TRUE) << vboTestModeLogName(c.method);
+        EXPECT_EQ(c.list, glIsList(test->submission.firstDisplayList) == GL_TRUE)
+            << vboTestModeLogName(c.method);
+        EXPECT_EQ(c.buffers, glIsBuffer(positionBuffer()) == GL_TRUE) << vboTestModeLogName(c.method);
+        if (!c.buffers && lastBuffer != 0)
+        {
+            EXPECT_FALSE(glIsBuffer(lastBuffer)) << vboTestModeLogName(c.method) << " frees the buffers";
+        }
+        if (c.buffers)
+            lastBuffer = positionBuffer();
         EXPECT_EQ(0, test->framesSinceRebuild);
     }
 }
@@ -154,24 +174,28 @@ TEST_F(SuperQuadricsSubmissionTest, EachRebuildFreesBothCachesAndBuildsOnlyTheCu
 TEST_F(SuperQuadricsSubmissionTest, SwitchingMethodsWithoutRebuildKeepsTheCaches)
 {
     renderFrames(1);
-    const GLuint positionBuffer = test->positionBuffer;
+    const GLuint buffer = positionBuffer();
     pressSpecial(GLUT_KEY_F3); // from USE_VBOS: no rebuild
     EXPECT_FALSE(test->geometryNeedsRebuild);
     renderFrames(1);
-    EXPECT_TRUE(glIsBuffer(positionBuffer));
+    EXPECT_TRUE(glIsBuffer(buffer));
     pressSpecial(GLUT_KEY_F5);
     renderFrames(1);
-    EXPECT_EQ(positionBuffer, test->positionBuffer);
-    EXPECT_TRUE(glIsBuffer(positionBuffer));
+    EXPECT_EQ(buffer, positionBuffer());
+    EXPECT_TRUE(glIsBuffer(buffer));
 }
 
 TEST_F(SuperQuadricsSubmissionTest, BuffersComeBackAfterARebuildUnderAnotherMethod)
 {
     renderFrames(1);
+    const GLuint before = positionBuffer();
+    ASSERT_TRUE(glIsBuffer(before));
     pressSpecial(GLUT_KEY_F3); // vertex arrays
     press('z');                // rebuild there: the buffers are freed
     renderFrames(1);
-    EXPECT_FALSE(glIsBuffer(test->positionBuffer));
+    EXPECT_FALSE(glIsBuffer(before));
+    EXPECT_EQ(nullptr, test->submission.buffersOf(0));
+    const int framesAfterRebuild = test->framesSinceRebuild;
 
     pressSpecial(GLUT_KEY_F5); // back to buffers without a rebuild: they are uploaded again
     EXPECT_FALSE(test->geometryNeedsRebuild);
@@ -179,22 +203,27 @@ TEST_F(SuperQuadricsSubmissionTest, BuffersComeBackAfterARebuildUnderAnotherMeth
     // 37 x 37 solids, one layer: every triangle is drawn.
     const GLuint primitives = primitivesOfOnePass();
     EXPECT_EQ(12u * 2 * 37 * 37, primitives);
-    EXPECT_TRUE(glIsBuffer(test->positionBuffer));
+    EXPECT_TRUE(glIsBuffer(positionBuffer()));
+    // The upload is no rebuild of the scene: the frames since the last one go on counting.
+    renderFrames(1);
+    EXPECT_EQ(framesAfterRebuild + 1, test->framesSinceRebuild);
 }
 
-TEST_F(SuperQuadricsSubmissionTest, DeletingTheBuffersTwiceDeletesNothingTheSecondTime)
+TEST_F(SuperQuadricsSubmissionTest, FreeingTheCachesTwiceDeletesNothingTheSecondTime)
 {
     renderFrames(1);
-    const GLuint names[] = {test->positionBuffer, test->normalBuffer, test->texCoordBuffer};
+    const SubmissionCaches::BlockBuffers* uploaded = test->submission.buffersOf(0);
+    ASSERT_NE(nullptr, uploaded);
+    const GLuint names[] = {uploaded->positions, uploaded->normals, uploaded->texCoords};
     for (GLuint name : names)
         ASSERT_TRUE(glIsBuffer(name));
 
-    test->deleteGeometryBuffers();
+    test->submission.freeCaches();
     for (GLuint name : names)
         EXPECT_FALSE(glIsBuffer(name));
-    // The names are kept, and asking again is harmless.
-    EXPECT_EQ(names[0], test->positionBuffer);
-    test->deleteGeometryBuffers();
+    EXPECT_EQ(nullptr, test->submission.buffersOf(0));
+    // Asking again is harmless.
+    test->submission.freeCaches();
     for (GLuint name : names)
         EXPECT_FALSE(glIsBuffer(name));
     EXPECT_EQ(GL_NO_ERROR, glGetError());
