@@ -96,6 +96,7 @@ std::string padded(const std::string& text, size_t width, bool right)
 }
 } // namespace
 
+// Every status and no default: a status added without a name stops the build (-Werror=switch).
 const char* statusName(ScenarioStatus status)
 {
     switch (status)
@@ -104,11 +105,12 @@ const char* statusName(ScenarioStatus status)
         return "ok";
     case ScenarioStatus::UNSUPPORTED:
         return "unsupported";
+    case ScenarioStatus::FAILED:
+        return "failed";
     case ScenarioStatus::INTERRUPTED:
         return "interrupted";
-    default:
-        return "failed";
     }
+    return "failed";
 }
 
 std::string jsonString(const std::string& text)

@@ -2,7 +2,7 @@
 // Keys as tables. Each test's keys are rows of plain data: the key, the
 // condition under which it acts, its action, its log line and its HUD text. A
 // test dispatches a key through its own table and then through the tables it
-// shares (the shaded scenes share framework/SceneControls.h's), so every key of
+// shares (the shaded scenes share framework/SceneKeyTable.h's), so every key of
 // a test has exactly one row, and adding a key is adding a row.
 //
 // No GL: the action changes plain fields and says in a KeyResult what the test

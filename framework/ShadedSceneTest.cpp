@@ -1,6 +1,7 @@
 #include "framework/ShadedSceneTest.h"
 
 #include "framework/PassTimer.h"
+#include "framework/SceneNames.h"
 #include "framework/ScenePasses.h"
 
 #include <GL/freeglut.h>

@@ -14,7 +14,7 @@
 // Each test supplies its passes (renderPass: texturing, program, geometry), its transform and culling,
 // its lights, its render targets, its key tables and its HUD figures (hudLines).
 
-#include "framework/SceneControls.h"
+#include "framework/SceneKeyTable.h"
 #include "framework/ShadedSceneSettings.h"
 #include "framework/TestInterface.h"
 #include "gl/FrameBufferObject.h"

@@ -1,5 +1,7 @@
 #include "modelloader/ModelLoaderControls.h"
 
+#include "framework/SceneHUDLayout.h"
+
 using namespace Tessaloom;
 
 namespace
@@ -103,6 +105,8 @@ AdaptiveTesselationMode nextAdaptiveTesselationMode(AdaptiveTesselationMode mode
     return static_cast<AdaptiveTesselationMode>((static_cast<int>(mode) + 1) % 5);
 }
 
+// The name switches list every mode and have no default, so a mode added without a name
+// stops the build (-Werror=switch).
 const char* adaptiveTesselationModeName(AdaptiveTesselationMode mode)
 {
     switch (mode)
@@ -116,24 +120,28 @@ const char* adaptiveTesselationModeName(AdaptiveTesselationMode mode)
     case ADAPTIVE_TESSELLATION_CONTOUR_METRIC:
         return "ADAPTIVE_TESSELLATION_CONTOUR_METRIC";
     case ADAPTIVE_TESSELLATION_ALL_METRICS:
-    default:
         return "ADAPTIVE_TESSELLATION_ALL_METRICS";
     }
+    return "ADAPTIVE_TESSELLATION_ALL_METRICS";
 }
 
 const char* adaptiveMetricName(int mode)
 {
-    switch (mode)
+    if (mode < NO_ADAPTIVE_TESSELLATION || mode > ADAPTIVE_TESSELLATION_ALL_METRICS)
+        return "Triangle Position";
+    switch (static_cast<AdaptiveTesselationMode>(mode))
     {
+    case NO_ADAPTIVE_TESSELLATION:
+    case ADAPTIVE_TESSELLATION_TRIANGLE_POSITION_METRIC:
+        return "Triangle Position";
     case ADAPTIVE_TESSELLATION_LIGHT_METRIC:
         return "Light";
     case ADAPTIVE_TESSELLATION_CONTOUR_METRIC:
         return "Contour";
     case ADAPTIVE_TESSELLATION_ALL_METRICS:
         return "All";
-    default:
-        return "Triangle Position";
     }
+    return "Triangle Position";
 }
 
 std::vector<HUDLine> modelLoaderHUDLines(const ModelLoaderSettings& settings, const SceneView& view,

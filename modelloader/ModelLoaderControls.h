@@ -2,12 +2,12 @@
 
 // The settings, keys and HUD of the model loader test (test 3) as plain data and functions, so every key
 // effect, log line and HUD line can be checked without a GL context. The keys and HUD groups that test 3
-// shares with the super quadrics test come from framework/SceneControls.h's table; this file adds what only
+// shares with the super quadrics test come from framework/SceneKeyTable.h's table; this file adds what only
 // test 3 has: environment mapping ('e'), back-face culling ('q'), the adaptive tessellation modes cycled
 // by the space key, the model's face and vertex totals, and the placement of every HUD group.
 
 #include "framework/FrameHelpers.h"
-#include "framework/SceneControls.h"
+#include "framework/SceneKeyTable.h"
 #include "framework/ShadedSceneSettings.h"
 #include "shaders/ShaderProgramEnumerations.h"
 

@@ -2,7 +2,7 @@
 
 #include "framework/GLStateScopes.h"
 #include "framework/PassTimer.h"
-#include "framework/SceneControls.h"
+#include "framework/SceneKeyTable.h"
 #include "framework/ScenePasses.h"
 #include "framework/SceneUniformValues.h"
 

@@ -1,5 +1,7 @@
 #include "superquadrics/SuperQuadricsControls.h"
 
+#include "framework/SceneHUDLayout.h"
+
 #include <algorithm>
 
 namespace

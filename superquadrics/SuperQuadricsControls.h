@@ -6,7 +6,7 @@
 // camera reset and leaves the main loop as the result says.
 
 #include "framework/FrameHelpers.h"
-#include "framework/SceneControls.h"
+#include "framework/SceneKeyTable.h"
 #include "superquadrics/SuperQuadricsSceneSettings.h"
 
 #include <cstddef>

@@ -43,6 +43,7 @@ constexpr KeyBenchmarkTag method(const char* name, int position)
 }
 } // namespace
 
+// Every mode and no default: a mode added without a name stops the build (-Werror=switch).
 const char* drawModeName(DrawMode mode)
 {
     switch (mode)
@@ -52,9 +53,9 @@ const char* drawModeName(DrawMode mode)
     case DRAW_RANGE_ELEMENTS:
         return "DRAW_RANGE_ELEMENTS";
     case DRAW_ARRAYS:
-    default:
         return "DRAW_ARRAYS";
     }
+    return "DRAW_ARRAYS";
 }
 
 // Every row: key, condition, action, log line, HUD text.

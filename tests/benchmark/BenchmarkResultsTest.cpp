@@ -207,6 +207,18 @@ TEST(BenchmarkResults, CompleteRunAndInterruptedScenario)
     EXPECT_EQ("[1/2] stopped \xe2\x80\xa6 interrupted (SIGTERM)", progressLine(1, 2, stopped));
 }
 
+TEST(BenchmarkResults, StatusNames)
+{
+    const std::vector<std::pair<ScenarioStatus, std::string>> names = {
+        {ScenarioStatus::OK, "ok"},
+        {ScenarioStatus::UNSUPPORTED, "unsupported"},
+        {ScenarioStatus::FAILED, "failed"},
+        {ScenarioStatus::INTERRUPTED, "interrupted"},
+    };
+    for (const auto& [status, name] : names)
+        EXPECT_EQ(name, statusName(status));
+}
+
 TEST(BenchmarkResults, DurationEstimate)
 {
     struct Case

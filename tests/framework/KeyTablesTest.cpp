@@ -5,7 +5,7 @@
 // which only the end-to-end test covered, are checked line by line. The shaded
 // scenes' log lines are checked by their own controls tests.
 
-#include "framework/SceneControls.h"
+#include "framework/SceneKeyTable.h"
 #include "app/TestList.h"
 #include "benchmark/ScenarioParsing.h"
 #include "modelloader/ModelLoaderControls.h"

@@ -1,5 +1,5 @@
 // The slow-frame line: which frames are reported, how often, and its text.
-#include "framework/SceneControls.h"
+#include "framework/SceneNames.h"
 #include "framework/SlowFrameWarning.h"
 
 #include <gtest/gtest.h>
