@@ -1,7 +1,6 @@
 #include "superquadrics/SuperQuadricsTests.h"
 
 #include "framework/GLStateScopes.h"
-#include "framework/SceneControls.h"
 #include "framework/ScenePasses.h"
 #include "superquadrics/SuperQuadricProductionPool.h"
 #include "superquadrics/SuperQuadricSceneGeometry.h"
