@@ -15,6 +15,9 @@ constexpr int fragmentStage = fragmentStageBit;
 constexpr int tessellationStages =
     vertexStageBit | tessellationControlStageBit | tessellationEvaluationStageBit | fragmentStageBit;
 constexpr int tessellationAndGeometryStages = tessellationStages | geometryStageBit;
+// The stages of the tessellated library itself; its fragment (and geometry) stage is the untessellated
+// program's, which reads its inputs by the names the header gives.
+constexpr int tessellatedLibraryStages = vertexStageBit | tessellationControlStageBit | tessellationEvaluationStageBit;
 // Without a geometry stage the output-vertex count is not checked.
 constexpr int noGeometryOutputVertices = 256;
 // The lights whose kind (directional or positional) a variant fixes.
@@ -51,16 +54,16 @@ int OpenGLShaderSurfaceLightingLODModels::buildShaderProgram()
         const int maxOutputVertices = applyNormalsGeometry ? 12 : 3;
         addShaderLibrary("CommonFunctions", "CommonFunctions", tessellationAndGeometryStages);
         addShaderLibrary("SurfaceLightingModels", "SurfaceLightingModels", fragmentStage);
-        addShaderLibrary("SurfaceLightingLODModels", "ApplySurfaceLightingLODModels", tessellationStages);
-        // The untessellated program's geometry stage, reading the tessellator's outputs by their names.
-        addShaderLibrary("SurfaceLightingModels", "ApplySurfaceLightingModels", geometryStageBit);
+        addShaderLibrary("SurfaceLightingLODModels", "ApplySurfaceLightingLODModels", tessellatedLibraryStages);
+        addShaderLibrary("SurfaceLightingModels", "ApplySurfaceLightingModels", geometryStageBit | fragmentStage);
         linkShaderProgram(GL_TRIANGLES, maxOutputVertices);
     }
     else
     {
         addShaderLibrary("CommonFunctions", "CommonFunctions", tessellationStages);
         addShaderLibrary("SurfaceLightingModels", "SurfaceLightingModels", fragmentStage);
-        addShaderLibrary("SurfaceLightingLODModels", "ApplySurfaceLightingLODModels", tessellationStages);
+        addShaderLibrary("SurfaceLightingLODModels", "ApplySurfaceLightingLODModels", tessellatedLibraryStages);
+        addShaderLibrary("SurfaceLightingModels", "ApplySurfaceLightingModels", fragmentStage);
         linkShaderProgram(GL_TRIANGLES, noGeometryOutputVertices);
     }
     return static_cast<int>(glGetError());

@@ -1,5 +1,5 @@
-// Fragment stage of the surface lighting program: reads what the vertex stage
-// (or the geometry stage) interpolated and shades it.
+// Fragment stage of both surface lighting programs: reads what the stage before
+// it (vertex, tessellation evaluation or geometry stage) interpolated and shades it.
 
 FS_VARYING vec3 FS_NORMAL;
 FS_VARYING vec3 FS_EYE_VECTOR;

@@ -277,7 +277,6 @@ TEST(PackedShaderLibrary, HoldsEveryEntryOfTheLibrary)
         "SurfaceLightingLODModels_ApplySurfaceLightingLODModels::vertexShader",
         "SurfaceLightingLODModels_ApplySurfaceLightingLODModels::tessellationControlShader",
         "SurfaceLightingLODModels_ApplySurfaceLightingLODModels::tessellationEvaluationShader",
-        "SurfaceLightingLODModels_ApplySurfaceLightingLODModels::fragmentShader",
         "SurfaceLightingModels_ApplySurfaceLightingModels::vertexShader",
         "SurfaceLightingModels_ApplySurfaceLightingModels::geometryShader",
         "SurfaceLightingModels_ApplySurfaceLightingModels::fragmentShader",
@@ -286,7 +285,7 @@ TEST(PackedShaderLibrary, HoldsEveryEntryOfTheLibrary)
         "SurfaceLightingModels_SurfaceLightingModels::fragmentShader",
         "SurfaceLightingModels_SurfaceSimplePhongLightingModel::fragmentShader"};
     const PackedShaderLibrary& library = packedShaderLibrary();
-    EXPECT_EQ(28u, library.size());
+    EXPECT_EQ(27u, library.size());
     for (const char* name : names)
     {
         const auto entry = library.find(name);

@@ -120,16 +120,11 @@ TEST(ShaderPrograms, TessellatedLODBuildsSilentlyAndLinks)
         ASSERT_NE(nullptr, lighting);
         EXPECT_EQ(v.useGeometryShader ? 5 : 4, common->createdShaderCount());
         EXPECT_EQ(1, lighting->createdShaderCount());
-        // The geometry stage is the untessellated program's, reading the tessellator's outputs.
-        const ShaderObjectSet* geometryStage =
+        // The fragment and geometry stages are the untessellated program's, reading the tessellator's outputs.
+        const ShaderObjectSet* shared =
             program->getLoader().findSet("SurfaceLightingModels_ApplySurfaceLightingModels");
-        if (v.useGeometryShader)
-        {
-            ASSERT_NE(nullptr, geometryStage);
-            EXPECT_EQ(1, geometryStage->createdShaderCount());
-        }
-        else
-            EXPECT_EQ(nullptr, geometryStage);
+        ASSERT_NE(nullptr, shared);
+        EXPECT_EQ(v.useGeometryShader ? 2 : 1, shared->createdShaderCount());
     }
 }
 
