@@ -95,7 +95,9 @@ void submitImmediateOf(const AttributeArrays& arrays, const PrimitiveRun& primit
     }
 }
 
-std::size_t indexBytes(GLenum indexType)
+} // namespace
+
+std::size_t indexTypeBytes(GLenum indexType)
 {
     switch (indexType)
     {
@@ -107,7 +109,6 @@ std::size_t indexBytes(GLenum indexType)
         return sizeof(std::uint32_t);
     }
 }
-} // namespace
 
 void submitImmediate(const AttributeArrays& arrays, const PrimitiveRun& primitives, bool scalarArguments,
                      bool sendColours)
@@ -453,7 +454,7 @@ void GeometrySubmission::drawElements(const PrimitiveRun& primitives)
 {
     if (primitives.corners <= 0)
         return;
-    const std::size_t bytes = indexBytes(arrays.indexType);
+    const std::size_t bytes = indexTypeBytes(arrays.indexType);
     const std::size_t first = static_cast<std::size_t>(primitives.first);
     if (primitives.faceSize <= 0)
     {

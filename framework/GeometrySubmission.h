@@ -58,6 +58,9 @@ struct AttributeArrays
     GLuint lastVertex = 0;
 };
 
+// The bytes of one index of indexType (GL_UNSIGNED_BYTE, GL_UNSIGNED_SHORT or GL_UNSIGNED_INT).
+std::size_t indexTypeBytes(GLenum indexType);
+
 // One run of primitives: `corners` vertices (or indices) from `first`, as one primitive list, or as
 // one primitive per face of faceSize corners (polygons, triangle fans) when faceSize is above 0.
 struct PrimitiveRun
@@ -112,6 +115,10 @@ class GeometrySubmission
     // Draws one run; `run` numbers it for its display list (F4).
     void draw(const PrimitiveRun& primitives, std::size_t run);
     void endPass();
+
+  protected:
+    // The method of the current pass.
+    VBOTestMode passMethod() const { return method; }
 
   private:
     void enableArrays();

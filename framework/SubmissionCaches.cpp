@@ -7,19 +7,6 @@ std::size_t scalarBytes(GLenum type)
     return type == GL_DOUBLE ? sizeof(GLdouble) : sizeof(GLfloat);
 }
 
-std::size_t indexBytes(GLenum indexType)
-{
-    switch (indexType)
-    {
-    case GL_UNSIGNED_BYTE:
-        return sizeof(GLubyte);
-    case GL_UNSIGNED_SHORT:
-        return sizeof(GLushort);
-    default:
-        return sizeof(GLuint);
-    }
-}
-
 void deleteBuffer(GLuint& buffer)
 {
     if (buffer != 0 && glIsBuffer(buffer))
@@ -132,7 +119,7 @@ bool SubmissionCaches::uploadBuffers(const SubmissionGeometry& geometry)
                 {
                     const UploadedBuffer uploaded =
                         uploadStaticBuffer(GL_ELEMENT_ARRAY_BUFFER,
-                                           data.indexCount * indexBytes(data.arrays.indexType), data.indices);
+                                           data.indexCount * indexTypeBytes(data.arrays.indexType), data.indices);
                     block.indices = uploaded.name;
                     block.indexType = data.arrays.indexType;
                     block.indexCount = data.indexCount;
@@ -157,14 +144,13 @@ const SubmissionCaches::BlockBuffers* SubmissionCaches::buffersOf(std::size_t bl
 void SubmissionCaches::beginPass(VBOTestMode method, bool sendColours, const SubmissionGeometry& geometry)
 {
     GeometrySubmission::beginPass(method, sendColours);
-    passMethod = method;
     passGeometry = &geometry;
     passBuffers = nullptr;
 }
 
 bool SubmissionCaches::blockDrawable(std::size_t block) const
 {
-    switch (passMethod)
+    switch (passMethod())
     {
     case USE_VBOS:
     {
@@ -183,7 +169,7 @@ bool SubmissionCaches::blockDrawable(std::size_t block) const
 
 void SubmissionCaches::useBlock(std::size_t block)
 {
-    switch (passMethod)
+    switch (passMethod())
     {
     case USE_VBOS:
         passBuffers = blockDrawable(block) ? buffersOf(block) : nullptr;
@@ -217,7 +203,7 @@ AttributeArrays SubmissionCaches::bufferArrays(const BlockBuffers& block) const
 
 void SubmissionCaches::draw(const PrimitiveRun& primitives, std::size_t run)
 {
-    if (passMethod == USE_VBOS && passBuffers != nullptr)
+    if (passMethod() == USE_VBOS && passBuffers != nullptr)
     {
         const std::size_t elements =
             passBuffers->indices != 0 ? passBuffers->indexCount : passBuffers->vertices;

@@ -120,7 +120,6 @@ class SubmissionCaches : public GeometrySubmission
     bool buffersUploaded = false;
     std::vector<BlockBuffers> blockBuffers;
 
-    VBOTestMode passMethod = USE_VBOS;
     const SubmissionGeometry* passGeometry = nullptr;
     const BlockBuffers* passBuffers = nullptr; // the current block's buffers in an F5 pass
 };

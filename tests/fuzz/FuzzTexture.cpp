@@ -29,11 +29,15 @@ bool icnsWalkLeavesTheLump(const uint8_t* data, size_t size)
         return (uint64_t(data[at]) << 24) | (uint64_t(data[at + 1]) << 16) | (uint64_t(data[at + 2]) << 8) |
                data[at + 3];
     };
-    for (uint64_t at = 8; at < bigEndian(4); at += bigEndian(static_cast<size_t>(at) + 4))
+    const uint64_t declaredEnd = bigEndian(4);
+    for (uint64_t at = 8; at < declaredEnd;)
     {
-        if (at + 8 > size || bigEndian(static_cast<size_t>(at) + 4) < 8 ||
-            at + bigEndian(static_cast<size_t>(at) + 4) > size)
+        if (at + 8 > size)
             return true;
+        const uint64_t length = bigEndian(static_cast<size_t>(at) + 4);
+        if (length < 8 || at + length > size)
+            return true;
+        at += length;
     }
     return false;
 }
